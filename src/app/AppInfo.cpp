@@ -1,0 +1,13 @@
+#include "app/AppInfo.h"
+
+#include "BuildInfo.h"
+
+QString AppInfo::applicationTitle()
+{
+    return QStringLiteral("Velloran");
+}
+
+QString AppInfo::windowCaption()
+{
+    return applicationTitle() + QStringLiteral(" v") + QLatin1String(BuildInfo::version);
+}

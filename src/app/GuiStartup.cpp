@@ -1,0 +1,138 @@
+#include "app/GuiStartup.h"
+
+#include "app/AppInfo.h"
+#include "app/SingleInstance.h"
+#include "data/DataFolder.h"
+#include "journal/Artwork.h"
+#include "journal/frmMain.h"
+#include "platform/SystemPlatform.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+GuiStartupHost::GuiStartupHost(Platform platform, SingleInstance& instance, bool previousInstance,
+                               QString programFolder, QString executablePath, QObject* parent)
+    : QObject(parent)
+    , m_platform(platform)
+    , m_instance(instance)
+    , m_previousInstance(previousInstance)
+    , m_programFolder(std::move(programFolder))
+    , m_executablePath(std::move(executablePath))
+{
+    connect(&m_instance, &SingleInstance::requestReceived, this, &GuiStartupHost::onRequest);
+}
+
+GuiStartupHost::~GuiStartupHost() = default;
+
+FileTypeRegistry& GuiStartupHost::fileTypes()
+{
+    return m_platform.fileTypes;
+}
+
+QString GuiStartupHost::executablePath() const
+{
+    return m_executablePath;
+}
+
+std::unique_ptr<Databases> GuiStartupHost::openDatabases()
+{
+    const QString folder = DataFolder::locate(
+        m_programFolder, DataFolder::installedTemplateFolder(m_programFolder));
+    return std::make_unique<Databases>(folder);
+}
+
+bool GuiStartupHost::previousInstanceRunning() const
+{
+    return m_previousInstance;
+}
+
+bool GuiStartupHost::ActivatePreviousInstance(const QString& commandLine)
+{
+    return m_instance.sendToPrimary(SingleInstance::requestFor(commandLine));
+}
+
+bool GuiStartupHost::takeOverFromPreviousInstance()
+{
+    if (!m_instance.tryLock())
+        return false;
+    m_previousInstance = false;
+    listen();
+    return true;
+}
+
+bool GuiStartupHost::showImportWindow(Databases& /*databases*/, const QString& /*fileName*/)
+{
+    // Importing update files is not built yet: nothing is read, so nothing is shown.
+    return false;
+}
+
+void GuiStartupHost::showMainWindow(Databases& databases)
+{
+    m_mainWindow = std::make_unique<frmMain>(databases, m_platform);
+    m_mainWindow->show();
+}
+
+void GuiStartupHost::reportStartupError(const QString& message)
+{
+    m_platform.messages.show(
+        nullptr, MessageBoxRequest{QStringLiteral("Velloran cannot start.\n\n%1").arg(message),
+                                   AppInfo::applicationTitle(), QMessageBox::Critical,
+                                   QMessageBox::Ok, QMessageBox::Ok});
+}
+
+void GuiStartupHost::listen()
+{
+    QString error;
+    // Without the rendezvous later starts cannot reach us; the program itself still works.
+    if (!m_instance.listen(&error))
+        qWarning("Later starts cannot reach this instance: %s", qUtf8Printable(error));
+}
+
+void GuiStartupHost::onRequest(const InstanceRequest& request)
+{
+    // An update file handed over is imported by the running instance once importing exists;
+    // until then the request brings the window forward like any other.
+    if (m_mainWindow)
+        bringToFront(m_mainWindow.get(), request.activationToken);
+}
+
+void GuiStartupHost::bringToFront(QWidget* window, const QByteArray& activationToken)
+{
+    if (!activationToken.isEmpty()) {
+        // Qt's platform plugins read these when asking the window manager for focus.
+        qputenv("XDG_ACTIVATION_TOKEN", activationToken);
+        qputenv("DESKTOP_STARTUP_ID", activationToken);
+    }
+    if (window->isMinimized())
+        window->showNormal();
+    window->raise();
+    window->activateWindow();
+}
+
+int runVelloran(QApplication& app, SingleInstance& instance, bool previousInstance,
+                const QString& commandLine)
+{
+    QApplication::setWindowIcon(Artwork::programIcon());
+    const QFileInfo executable(QApplication::applicationFilePath());
+    SystemPlatform system(executable.completeBaseName());
+    // Declared before the host so that the windows, which the host owns, close before the
+    // databases they use.
+    StartResult result;
+    GuiStartupHost host(system.platform(), instance, previousInstance,
+                        QApplication::applicationDirPath(), executable.absoluteFilePath());
+    if (!previousInstance)
+        host.listen();
+
+    result = StartApplication(host, commandLine);
+    switch (result.outcome) {
+    case StartOutcome::MainWindowShown:
+    case StartOutcome::ImportWindowShown:
+        return app.exec();
+    case StartOutcome::DatabaseFailed:
+        return 1;
+    case StartOutcome::HandedOver:
+    case StartOutcome::NothingShown:
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+#include "data/Databases.h"
+
+namespace {
+
+std::unique_ptr<Connection> openFile(const QString& folder, const char* name)
+{
+    QString path = folder + QLatin1Char('/') + QLatin1String(name);
+    return OpenDatabase(path);
+}
+
+} // namespace
+
+// The journal is spelled "dreams.dll" here and "Dreams.dll" by the tree loader; file names are
+// matched without regard to letter case, so both name the shipped file.
+Databases::Databases(const QString& folder)
+    : m_folder(folder)
+    , m_cnDreams(openFile(folder, "dreams.dll"))
+    , m_rsDreams(OpenRecordset(*m_cnDreams, dreamsSql))
+    , m_cnKeywords(openFile(folder, "keywords.dll"))
+    , m_rsKeywords(OpenRecordset(*m_cnKeywords, keywordsSql))
+{
+}
+
+Databases::~Databases() = default;

@@ -1,0 +1,355 @@
+#include "data/Recordset.h"
+
+#include "data/DbError.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString folded(QStringView name)
+{
+    return name.toString().toCaseFolded();
+}
+
+QString quoted(const QSqlDatabase& db, const QString& identifier)
+{
+    return db.driver()->escapeIdentifier(identifier, QSqlDriver::FieldName);
+}
+
+} // namespace
+
+Recordset::Recordset(Connection& connection, QString sql)
+    : m_connection(connection)
+    , m_sql(std::move(sql))
+{
+    load();
+}
+
+std::unique_ptr<Recordset> OpenRecordset(Connection& connection, const QString& sql)
+{
+    return std::make_unique<Recordset>(connection, sql);
+}
+
+void Recordset::load()
+{
+    m_loadedStamp = m_connection.changeStamp();
+    QSqlQuery query(m_connection.database());
+    query.setForwardOnly(true);
+    if (!query.exec(m_sql))
+        throw DbError(QStringLiteral("Cannot read \"%1\": %2")
+                          .arg(m_connection.path(), query.lastError().text()));
+
+    const QSqlRecord record = query.record();
+    m_fieldNames.clear();
+    m_columnByFoldedName.clear();
+    for (int column = 0; column < record.count(); ++column) {
+        m_fieldNames.append(record.fieldName(column));
+        // The first of two equally named columns wins, as a reader of the query would expect.
+        if (!m_columnByFoldedName.contains(folded(record.fieldName(column))))
+            m_columnByFoldedName.insert(folded(record.fieldName(column)), column);
+    }
+
+    m_rows.clear();
+    while (query.next()) {
+        Row row;
+        row.reserve(record.count());
+        for (int column = 0; column < record.count(); ++column)
+            row.append(query.value(column));
+        m_rows.emplace_back(std::move(row));
+    }
+    if (query.lastError().isValid())
+        throw DbError(QStringLiteral("Cannot read \"%1\": %2")
+                          .arg(m_connection.path(), query.lastError().text()));
+
+    m_indexes.clear();
+    m_newRow.reset();
+    ++m_loadCount;
+    if (m_filter)
+        applyFilter();
+    else
+        showAll();
+}
+
+void Recordset::showAll()
+{
+    m_visible.clear();
+    m_visible.reserve(m_rows.size());
+    for (std::size_t row = 0; row < m_rows.size(); ++row) {
+        if (m_rows[row])
+            m_visible.push_back(static_cast<int>(row));
+    }
+    m_position = 0;
+}
+
+bool Recordset::eof() const
+{
+    return !m_newRow && m_position >= m_visible.size();
+}
+
+void Recordset::moveFirst()
+{
+    discardNewRow();
+    m_position = 0;
+}
+
+void Recordset::moveNext()
+{
+    if (m_newRow) {
+        discardNewRow();
+        return;
+    }
+    if (m_position < m_visible.size())
+        ++m_position;
+}
+
+int Recordset::recordCount() const
+{
+    return static_cast<int>(m_visible.size());
+}
+
+int Recordset::columnOf(QStringView name) const
+{
+    const auto found = m_columnByFoldedName.constFind(folded(name));
+    if (found == m_columnByFoldedName.cend())
+        throw DbError(QStringLiteral("The recordset has no field named \"%1\".").arg(name));
+    return *found;
+}
+
+const Recordset::Row* Recordset::currentRow() const
+{
+    if (m_newRow)
+        return &*m_newRow;
+    if (m_position >= m_visible.size())
+        return nullptr;
+    return &*m_rows[static_cast<std::size_t>(m_visible[m_position])];
+}
+
+QVariant Recordset::field(QStringView name) const
+{
+    const int column = columnOf(name);
+    const Row* row = currentRow();
+    if (!row)
+        throw DbError(QStringLiteral("There is no current row to read \"%1\" from.").arg(name));
+    return row->at(column);
+}
+
+void Recordset::setField(QStringView name, const QVariant& value)
+{
+    const int column = columnOf(name);
+    if (!m_newRow)
+        throw DbError(QStringLiteral("\"%1\" can only be set on a row begun by AddNew.").arg(name));
+    (*m_newRow)[column] = value;
+    m_assigned[static_cast<std::size_t>(column)] = true;
+}
+
+void Recordset::addNew()
+{
+    m_newRow = Row(m_fieldNames.size());
+    m_assigned.assign(static_cast<std::size_t>(m_fieldNames.size()), false);
+}
+
+void Recordset::discardNewRow()
+{
+    m_newRow.reset();
+}
+
+void Recordset::resolveTable()
+{
+    if (m_keyColumn >= 0)
+        return;
+    static const QRegularExpression fromClause(
+        QStringLiteral(R"re(\bfrom\s+"?([A-Za-z_][A-Za-z0-9_]*)"?)re"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = fromClause.match(m_sql);
+    if (!match.hasMatch())
+        throw DbError(QStringLiteral("The query \"%1\" names no table to change.").arg(m_sql));
+    const QString table = match.captured(1);
+
+    QSqlQuery query(m_connection.database());
+    query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0"));
+    query.addBindValue(table);
+    QStringList keys;
+    if (query.exec()) {
+        while (query.next())
+            keys.append(query.value(0).toString());
+    }
+    if (keys.size() != 1)
+        throw DbError(
+            QStringLiteral("The table \"%1\" has no single key column to change rows by.").arg(table));
+    const auto column = m_columnByFoldedName.constFind(folded(keys.first()));
+    if (column == m_columnByFoldedName.cend())
+        throw DbError(QStringLiteral("The query \"%1\" does not read the key column \"%2\".")
+                          .arg(m_sql, keys.first()));
+    m_table = table;
+    m_keyColumn = *column;
+}
+
+void Recordset::update()
+{
+    if (!m_newRow)
+        throw DbError(QStringLiteral("Update called without AddNew."));
+    resolveTable();
+    QSqlDatabase db = m_connection.database();
+
+    QStringList columns;
+    QVariantList values;
+    for (int column = 0; column < m_fieldNames.size(); ++column) {
+        if (m_assigned[static_cast<std::size_t>(column)]) {
+            columns.append(quoted(db, m_fieldNames[column]));
+            values.append(m_newRow->at(column));
+        }
+    }
+    QSqlQuery insert(db);
+    const QString table = quoted(db, m_table);
+    if (columns.isEmpty()) {
+        insert.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
+    } else {
+        const QStringList marks(columns.size(), QStringLiteral("?"));
+        insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                           .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        for (const QVariant& value : values)
+            insert.addBindValue(value);
+    }
+    if (!insert.exec())
+        throw DbError(QStringLiteral("Cannot store the new row in \"%1\": %2")
+                          .arg(m_connection.path(), insert.lastError().text()));
+    const QVariant key = insert.lastInsertId();
+
+    // Read the stored row back so defaults and the assigned key show as the database holds them.
+    Row stored = *m_newRow;
+    stored[m_keyColumn] = key;
+    QStringList allColumns;
+    for (const QString& name : std::as_const(m_fieldNames))
+        allColumns.append(quoted(db, name));
+    QSqlQuery readBack(db);
+    readBack.setForwardOnly(true);
+    readBack.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                         .arg(allColumns.join(QLatin1Char(',')), table,
+                              quoted(db, m_fieldNames[m_keyColumn])));
+    readBack.addBindValue(key);
+    if (readBack.exec() && readBack.next()) {
+        for (int column = 0; column < m_fieldNames.size(); ++column)
+            stored[column] = readBack.value(column);
+    }
+    // When the read-back fails the row is stored all the same; the assigned values stand in.
+
+    const int row = static_cast<int>(m_rows.size());
+    for (auto index = m_indexes.begin(); index != m_indexes.end(); ++index)
+        index->insert(filterKey(stored.at(index.key())), row);
+    m_rows.emplace_back(std::move(stored));
+    m_newRow.reset();
+    m_visible.push_back(row);
+    m_position = m_visible.size() - 1;
+}
+
+void Recordset::remove()
+{
+    if (m_newRow) {
+        discardNewRow();
+        return;
+    }
+    if (m_position >= m_visible.size())
+        throw DbError(QStringLiteral("There is no current row to delete."));
+    resolveTable();
+    const auto row = static_cast<std::size_t>(m_visible[m_position]);
+    QSqlDatabase db = m_connection.database();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
+                      .arg(quoted(db, m_table), quoted(db, m_fieldNames[m_keyColumn])));
+    query.addBindValue(m_rows[row]->at(m_keyColumn));
+    if (!query.exec())
+        throw DbError(QStringLiteral("Cannot delete the row from \"%1\": %2")
+                          .arg(m_connection.path(), query.lastError().text()));
+    m_rows[row].reset();
+    m_visible.erase(m_visible.begin() + static_cast<std::ptrdiff_t>(m_position));
+}
+
+QString Recordset::filterKey(const QVariant& value)
+{
+    if (value.isNull())
+        return QStringLiteral("z");
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+        return QLatin1Char('n') + QString::number(value.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        const double number = value.toDouble();
+        // Whole numbers compare equal to integers: 17.0 finds the row with ID 17.
+        if (std::trunc(number) == number && std::fabs(number) < 9.0e15)
+            return QLatin1Char('n') + QString::number(static_cast<qint64>(number));
+        return QLatin1Char('d') + QString::number(number, 'g', 17);
+    }
+    default:
+        return QLatin1Char('s') + value.toString().toCaseFolded();
+    }
+}
+
+const QMultiHash<QString, int>& Recordset::indexOf(int column)
+{
+    auto index = m_indexes.find(column);
+    if (index == m_indexes.end()) {
+        index = m_indexes.insert(column, {});
+        index->reserve(static_cast<qsizetype>(m_rows.size()));
+        for (std::size_t row = 0; row < m_rows.size(); ++row) {
+            if (m_rows[row])
+                index->insert(filterKey(m_rows[row]->at(column)), static_cast<int>(row));
+        }
+    }
+    return *index;
+}
+
+void Recordset::applyFilter()
+{
+    const QMultiHash<QString, int>& index = indexOf(m_filterColumn);
+    const QString key = filterKey(m_filter->value);
+    m_visible.clear();
+    for (auto match = index.constFind(key); match != index.cend() && match.key() == key; ++match) {
+        if (m_rows[static_cast<std::size_t>(*match)])
+            m_visible.push_back(*match);
+    }
+    // Matches keep the query's order.
+    std::sort(m_visible.begin(), m_visible.end());
+    m_position = 0;
+}
+
+void Recordset::setFilter(const Filter& filter)
+{
+    const int column = columnOf(filter.field);
+    discardNewRow();
+    m_filter = filter;
+    m_filterColumn = column;
+    applyFilter();
+}
+
+void Recordset::clearFilter()
+{
+    discardNewRow();
+    m_filter.reset();
+    m_filterColumn = -1;
+    showAll();
+}
+
+void Recordset::requery()
+{
+    if (m_connection.changeStamp() == m_loadedStamp) {
+        discardNewRow();
+        if (m_filter)
+            applyFilter();
+        else
+            showAll();
+        return;
+    }
+    load();
+}

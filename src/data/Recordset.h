@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "data/Connection.h"
+
+// Restricts a recordset to the rows whose `field` equals `value`. Text compares without regard to
+// letter case; numbers compare by value. Values are never spliced into SQL.
+struct Filter {
+    QString field;
+    QVariant value;
+};
+
+// A client-side snapshot of the rows of one SELECT, with a current row. Changes go to the
+// database at once (addNew/update, remove); rows written through other connections appear after
+// requery. The connection must outlive the recordset. Every failure throws DbError.
+class Recordset final {
+public:
+    Recordset(Connection& connection, QString sql);
+    Q_DISABLE_COPY_MOVE(Recordset)
+
+    // True when there is no current row: past the last visible row, or no visible rows at all.
+    bool eof() const;
+    void moveFirst();
+    void moveNext();
+    // The number of visible rows: all rows, or those matching the filter.
+    int recordCount() const;
+
+    QStringList fieldNames() const { return m_fieldNames; }
+    // The named field of the current row; names match without regard to letter case.
+    QVariant field(QStringView name) const;
+    // Sets a field of the row begun by addNew.
+    void setField(QStringView name, const QVariant& value);
+
+    // Begins a new row and makes it current. Moving away before update() discards it.
+    void addNew();
+    // Stores the row begun by addNew. It stays current, with its database-assigned key readable.
+    void update();
+    // Deletes the current row from its table at once. The following row becomes current.
+    void remove();
+
+    // Keeps only the matching rows visible; the first match becomes current (eof when none).
+    void setFilter(const Filter& filter);
+    // Makes every row visible again, the first current.
+    void clearFilter();
+
+    // Shows the table's current rows in the query's order, the first current; a filter in force
+    // stays in force. The rows are read again only when the database changed since they were read.
+    void requery();
+
+    // How many times the rows were read from the database.
+    int loadCount() const { return m_loadCount; }
+
+private:
+    using Row = QList<QVariant>;
+
+    void load();
+    void showAll();
+    void applyFilter();
+    int columnOf(QStringView name) const;
+    const Row* currentRow() const;
+    void discardNewRow();
+    void resolveTable();
+    const QMultiHash<QString, int>& indexOf(int column);
+    static QString filterKey(const QVariant& value);
+
+    Connection& m_connection;
+    QString m_sql;
+    QStringList m_fieldNames;
+    QHash<QString, int> m_columnByFoldedName;
+    // Deleted rows stay as empty slots until the next reload, so row numbers in the filter
+    // indexes and the visible list stay valid.
+    std::vector<std::optional<Row>> m_rows;
+    std::vector<int> m_visible;
+    std::size_t m_position = 0;
+    std::optional<Row> m_newRow;
+    std::vector<bool> m_assigned; // which fields of the new row were set
+    std::optional<Filter> m_filter;
+    int m_filterColumn = -1;
+    QHash<int, QMultiHash<QString, int>> m_indexes;
+    Connection::ChangeStamp m_loadedStamp;
+    int m_loadCount = 0;
+    // Resolved on the first write: the table the SELECT reads and its integer key column.
+    QString m_table;
+    int m_keyColumn = -1;
+};
+
+// Opens a recordset holding the rows of `sql` read through `connection`, the first row current.
+std::unique_ptr<Recordset> OpenRecordset(Connection& connection, const QString& sql);

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QDate>
+#include <QWidget>
+
+class QComboBox;
+
+// Date picker made of three drop-down lists (month, day, year) for 1 January 1980 to
+// 31 December 2099. The day list always offers 1 to 31; whenever any list changes, a day past the
+// end of the shown month is pulled back to that month's last day, so the lists never show an
+// impossible date.
+class UserControl1 final : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(QColor ForeColor READ ForeColor WRITE setForeColor)
+    // Distinct from QWidget's lower-case "enabled": only the three lists follow this flag.
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+    Q_PROPERTY(QDate Value READ Value WRITE setValueProperty NOTIFY DateChanged)
+
+public:
+    // today: the date shown at first, from the caller's clock so tests can pin it. A date outside
+    // the list range is shown as the nearest date inside it.
+    explicit UserControl1(QDate today, QWidget* parent = nullptr);
+    ~UserControl1() override = default;
+    Q_DISABLE_COPY_MOVE(UserControl1)
+
+    // Text colour of the lists; reads the day list, writes all three.
+    QColor ForeColor() const;
+    void setForeColor(const QColor& color);
+
+    // The value last written, false until the first write even though the lists start enabled.
+    bool Enabled() const { return enabledFlag; }
+    // Hides QWidget::setEnabled on purpose: only the day, month and year lists are switched and the
+    // control itself stays enabled, so QWidget's own enabled state (which a parent also drives)
+    // stays separate from this flag. Called through a QWidget pointer or the "enabled" property,
+    // QWidget's version runs instead and Enabled() does not change.
+    void setEnabled(bool enabled);
+
+    // The date formed by the three selections.
+    QDate Value() const;
+    // Shows the given date exactly. Refuses an invalid date or a year outside 1980 to 2099:
+    // returns false and leaves every list as it was.
+    [[nodiscard]] bool setValue(const QDate& date);
+
+Q_SIGNALS:
+    // After every selection change of any list, once the day has been kept within the month. A
+    // change that forces the day back raises it twice: first for the day list, then for the
+    // change that caused it.
+    void DateChanged();
+
+private:
+    void onSelectionChanged();
+    void ClampDayToMonth();
+    // Property writes have no way to return the refusal, so it is logged instead.
+    void setValueProperty(const QDate& date);
+
+    QComboBox* cboMonth;
+    QComboBox* cboDate;
+    QComboBox* cboYear;
+    bool enabledFlag = false;
+};

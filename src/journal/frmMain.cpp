@@ -1,0 +1,450 @@
+#include "journal/frmMain.h"
+
+#include "app/AppInfo.h"
+#include "data/Databases.h"
+#include "data/DbError.h"
+#include "journal/Artwork.h"
+#include "journal/LinkLabel.h"
+#include "journal/Twips.h"
+#include "journal/UserControl1.h"
+#include "journal/frmAbout.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QSqlDatabase>
+#include <QTextEdit>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+#include <vector>
+
+namespace {
+
+constexpr int keyRole = Qt::UserRole;
+
+template <class Widget>
+Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QLatin1String(name));
+    return widget;
+}
+
+QPushButton* button(const QString& caption, const char* name, int widthTwips, int heightTwips,
+                    QWidget* parent)
+{
+    auto* result = named(new QPushButton(caption, parent), name);
+    // The designed size, or wider where the caption needs it in the user's font.
+    result->setMinimumSize(Twips::size(widthTwips, heightTwips));
+    result->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return result;
+}
+
+QFont bold(QFont font)
+{
+    font.setBold(true);
+    return font;
+}
+
+QTreeWidgetItem* node(const QString& key, const QString& text, const QIcon& picture)
+{
+    auto* item = new QTreeWidgetItem(QStringList{text});
+    item->setData(0, keyRole, key);
+    item->setIcon(0, picture);
+    return item;
+}
+
+QString number(const QVariant& value)
+{
+    return QString::number(value.toLongLong());
+}
+
+// The tree's three reads see one state of the journal, even while another program writes to it.
+class ReadTransaction final {
+public:
+    explicit ReadTransaction(QSqlDatabase db)
+        : m_db(std::move(db))
+        , m_open(m_db.transaction())
+    {
+    }
+    ~ReadTransaction()
+    {
+        // Nothing was written, so ending the read cannot lose anything.
+        if (m_open)
+            m_db.commit();
+    }
+    Q_DISABLE_COPY_MOVE(ReadTransaction)
+
+private:
+    QSqlDatabase m_db;
+    bool m_open;
+};
+
+} // namespace
+
+frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
+    : QMainWindow(parent)
+    , m_db(databases)
+    , m_platform(platform)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(AppInfo::windowCaption());
+    setWindowIcon(Artwork::programIcon());
+    // A sizable window with a minimise button and no maximise button.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    buildControls();
+    buildMenus();
+    setTabOrder();
+    connectHandlers();
+
+    // The client area below the menu bar starts at its designed size, centred on the screen.
+    const QSize client = Twips::size(11865, 6960);
+    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    if (const QScreen* screen = this->screen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+
+    Form_Load();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildControls()
+{
+    auto* client = new QWidget(this);
+    setCentralWidget(client);
+
+    tvDreams = named(new QTreeWidget(client), "tvDreams");
+    tvDreams->setHeaderHidden(true);
+    tvDreams->setColumnCount(1);
+    tvDreams->setIconSize(QSize(16, 16));
+    tvDreams->setFixedWidth(Twips::px(2505));
+    tvDreams->setMinimumHeight(Twips::px(2000));
+
+    txtJournalName = named(new QLineEdit(client), "txtJournalName");
+    txtJournalName->setFixedSize(Twips::size(2805, 285));
+    txtJournalName->setEnabled(false);
+    Label1 = named(new QLabel(QStringLiteral("Journal Name: "), client), "Label1");
+    Label1->setFont(bold(Label1->font()));
+    Label1->setFixedWidth(Twips::px(1665));
+    Label2 = named(new QLabel(QStringLiteral("Journal Date:"), client), "Label2");
+    Label2->setFont(bold(Label2->font()));
+
+    rtbJournalText = named(new QTextEdit(client), "rtbJournalText");
+    rtbJournalText->setAcceptRichText(false);
+    // Nothing typed before an entry is begun or shown could be saved.
+    rtbJournalText->setEnabled(false);
+
+    Check1 = button(QStringLiteral("Arrange by Name"), "Check1", 1815, 375, client);
+    Check1->setCheckable(true);
+
+    cmdPrint = button(QStringLiteral("&Print"), "cmdPrint", 1995, 375, client);
+    cmdNewJournal = button(QStringLiteral("Start &New Journal"), "cmdNewJournal", 1995, 375, client);
+    cmdSave = button(QStringLiteral("S&ave/Update Journal"), "cmdSave", 1995, 375, client);
+    cmdSave->setEnabled(false);
+    cmdDelete = button(QStringLiteral("&Delete Journal"), "cmdDelete", 1995, 375, client);
+    cmdDelete->setEnabled(false);
+    cmdCancel = button(QStringLiteral("&Cancel"), "cmdCancel", 1995, 375, client);
+    cmdCancel->setEnabled(false);
+
+    lvKeywords = named(new QTreeWidget(client), "lvKeywords");
+    lvKeywords->setRootIsDecorated(false);
+    lvKeywords->setHeaderLabels({QStringLiteral("Keywords"), QStringLiteral("Meaning")});
+    lvKeywords->header()->setStretchLastSection(false);
+    lvKeywords->setColumnWidth(0, Twips::px(1440));
+    lvKeywords->setColumnWidth(1, Twips::px(2880));
+    lvKeywords->setMinimumHeight(Twips::px(1000));
+
+    cmdAnalyze = button(QStringLiteral("&Analyze This Dream"), "cmdAnalyze", 4845, 375, client);
+    cmdAnalyze->setFont(bold(cmdAnalyze->font()));
+    Command1 = button(QStringLiteral("Update Dream Dictionary"), "Command1", 1995, 375, client);
+
+    ucDTP = named(new UserControl1(m_platform.clock.today(), client), "ucDTP");
+
+    Label5 = named(
+        new LinkLabel(QStringLiteral("Click here to download the latest Dream Keywords Database"),
+                      client),
+        "Label5");
+    Label5->setAlignment(Qt::AlignCenter);
+    Label5->setWordWrap(true);
+    // The designed width; as tall as the wrapped caption needs in the user's font.
+    Label5->setFixedWidth(Twips::px(2040));
+    Label5->setMinimumHeight(Twips::px(675));
+
+    Label6 = named(new LinkLabel(QStringLiteral("Keep your dreams and find their meaning: "
+                                                "visit the Velloran home page"),
+                                 client),
+                   "Label6");
+    Label6->setAlignment(Qt::AlignCenter);
+
+    Frame5 = named(new QGroupBox(QStringLiteral("Velloran dream journal"), client), "Frame5");
+    Label3 = named(new QLabel(QStringLiteral("Velloran is free. If it helps you remember your "
+                                             "dreams, please support it."),
+                              Frame5),
+                   "Label3");
+    Label4 = named(new LinkLabel(QStringLiteral("Give Velloran your own name and logo"), Frame5),
+                   "Label4");
+    cmdReset = button(QStringLiteral("Donate"), "cmdReset", 1092, 312, Frame5);
+    cmdNav1 = button(QStringLiteral("Exit"), "cmdNav(1)", 1092, 312, Frame5);
+
+    // Frame5: the promotional line above the Donate and Exit buttons.
+    auto* frameLayout = new QGridLayout(Frame5);
+    frameLayout->addWidget(Label3, 0, 0);
+    frameLayout->addWidget(Label4, 0, 1, 1, 2, Qt::AlignRight);
+    frameLayout->addWidget(cmdReset, 1, 1);
+    frameLayout->addWidget(cmdNav1, 1, 2);
+    frameLayout->setColumnStretch(0, 1);
+    frameLayout->setContentsMargins(Twips::px(210), Twips::px(60), Twips::px(90), Twips::px(60));
+    frameLayout->setVerticalSpacing(0);
+
+    // Left: the tree over the arrangement toggle.
+    auto* left = new QVBoxLayout;
+    left->addWidget(tvDreams, 1);
+    left->addWidget(Check1, 0, Qt::AlignHCenter);
+
+    // Right, top: New Journal, the date and the name, with the download link beside them.
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(cmdNewJournal);
+    dateRow->addSpacing(Twips::px(165));
+    dateRow->addWidget(Label2);
+    dateRow->addWidget(ucDTP);
+    dateRow->addStretch(1);
+    auto* nameRow = new QHBoxLayout;
+    nameRow->addWidget(Label1);
+    nameRow->addWidget(txtJournalName);
+    nameRow->addStretch(1);
+    auto* headRows = new QVBoxLayout;
+    headRows->addLayout(dateRow);
+    headRows->addLayout(nameRow);
+    auto* head = new QHBoxLayout;
+    head->addLayout(headRows, 1);
+    head->addWidget(Label5, 0, Qt::AlignTop);
+
+    auto* editorButtons = new QHBoxLayout;
+    editorButtons->addStretch(1);
+    for (QPushButton* each : {cmdPrint, cmdCancel, cmdDelete, cmdSave})
+        editorButtons->addWidget(each);
+
+    auto* analysisButtons = new QHBoxLayout;
+    analysisButtons->addStretch(1);
+    analysisButtons->addWidget(Command1);
+    analysisButtons->addWidget(cmdAnalyze);
+
+    auto* right = new QVBoxLayout;
+    right->addLayout(head);
+    right->addWidget(rtbJournalText, 2);
+    right->addLayout(editorButtons);
+    right->addWidget(lvKeywords, 1);
+    right->addLayout(analysisButtons);
+
+    auto* columns = new QHBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right, 1);
+
+    auto* page = new QVBoxLayout(client);
+    page->setContentsMargins(Twips::px(30), 0, Twips::px(30), Twips::px(30));
+    page->setSpacing(Twips::px(60));
+    page->addWidget(Label6);
+    page->addLayout(columns, 1);
+    page->addWidget(Frame5);
+}
+
+void frmMain::buildMenus()
+{
+    mnuFile = named(menuBar()->addMenu(QStringLiteral("&File")), "mnuFile");
+    mnuImport = named(mnuFile->addAction(QStringLiteral("&Update Dream Dictionary")), "mnuImport");
+    mnuFileSep = named(mnuFile->addSeparator(), "mnuFileSep");
+    mnuExit1 = named(mnuFile->addAction(QStringLiteral("&Exit")), "mnuExit1");
+
+    mnuHelp = named(menuBar()->addMenu(QStringLiteral("&Help")), "mnuHelp");
+    mnuOnline = named(mnuHelp->addAction(QStringLiteral("&Online Help")), "mnuOnline");
+    mnuVisit = named(mnuHelp->addAction(QStringLiteral("&Visit Us Online")), "mnuVisit");
+    mnuHelpSep1 = named(mnuHelp->addSeparator(), "mnuHelpSep1");
+    mnuUpdate = named(mnuHelp->addAction(QStringLiteral("Check for Software &Update")), "mnuUpdate");
+    mnuHelpSep2 = named(mnuHelp->addSeparator(), "mnuHelpSep2");
+    mnuAbout = named(mnuHelp->addAction(QStringLiteral("&About Software")), "mnuAbout");
+
+    // A command on the menu bar itself, without a submenu.
+    mnuDonate = named(menuBar()->addAction(QStringLiteral("Donate")), "mnuDonate");
+}
+
+void frmMain::setTabOrder()
+{
+    const QList<QWidget*> order{tvDreams,   txtJournalName, rtbJournalText, Check1,   cmdPrint,
+                                cmdNewJournal, cmdSave,     cmdDelete,      lvKeywords, cmdAnalyze,
+                                cmdNav1,    cmdReset,       cmdCancel,      ucDTP,    Command1};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void frmMain::connectHandlers()
+{
+    connect(mnuExit1, &QAction::triggered, this, &frmMain::mnuExit1_Click);
+    connect(cmdNav1, &QPushButton::clicked, this, [this] { cmdNav_Click(1); });
+    connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    connect(mnuImport, &QAction::triggered, this, &frmMain::mnuImport_Click);
+    connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+    connect(Check1, &QPushButton::clicked, this, &frmMain::Check1_Click);
+}
+
+void frmMain::Form_Load()
+{
+    ShowUpdateReminder();
+    ArrangeByDate = true;
+    loadTreeReportingFailure();
+    // Plus, not minus: the meaning column runs a little past the list's right edge.
+    lvKeywords->setColumnWidth(1, Twips::px(9135) - lvKeywords->columnWidth(0) + Twips::px(350));
+    cdlg = OpenFileRequest{QString(), QStringLiteral("Dream Keywords Update Files (*.udj)"), true};
+}
+
+void frmMain::ShowUpdateReminder()
+{
+    // The reminder to look for a newer version is not built yet.
+}
+
+void frmMain::reportError(const QString& text)
+{
+    m_platform.messages.show(this, MessageBoxRequest{text, AppInfo::applicationTitle(),
+                                                     QMessageBox::Warning, QMessageBox::Ok,
+                                                     QMessageBox::Ok});
+}
+
+// A journal that cannot be read still leaves a usable window, with the reason shown.
+void frmMain::loadTreeReportingFailure()
+{
+    try {
+        LoadDreamTree(ArrangeByDate);
+    } catch (const DbError& error) {
+        reportError(QStringLiteral("The journal could not be shown completely.\n\n%1")
+                        .arg(error.message()));
+    }
+}
+
+QString frmMain::keyOf(const QTreeWidgetItem* node)
+{
+    return node ? node->data(0, keyRole).toString() : QString();
+}
+
+QTreeWidgetItem* frmMain::nodeByKey(const QString& key) const
+{
+    return m_nodesByKey.value(key);
+}
+
+void frmMain::LoadDreamTree(const bool& arrangeByDate)
+{
+    tvDreams->clear();
+    m_nodesByKey.clear();
+    QTreeWidgetItem* root = node(QStringLiteral("MyDreams"), QStringLiteral("My Dreams"),
+                                 Artwork::treeRoot());
+    tvDreams->addTopLevelItem(root);
+    root->setExpanded(true);
+    m_nodesByKey.insert(keyOf(root), root);
+
+    // Years are filled while detached from the view and handed to it in one step, also when a
+    // read fails part-way, so a large journal does not redraw the view per node.
+    struct PendingYears {
+        QTreeWidgetItem* root;
+        QList<QTreeWidgetItem*> items;
+        ~PendingYears() { root->addChildren(items); }
+    } years{root, {}};
+
+    QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
+    const std::unique_ptr<Connection> connection = OpenDatabase(path);
+    const ReadTransaction snapshot(connection->database());
+
+    // A node whose parent is missing (the journal changed between two reads) is left out.
+    const auto add = [this](QTreeWidgetItem* parent, QTreeWidgetItem* child) {
+        if (!parent) {
+            delete child;
+            return;
+        }
+        m_nodesByKey.insert(keyOf(child), child);
+        parent->addChild(child);
+    };
+
+    {
+        const auto rs = OpenRecordset(*connection,
+                                      QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year"));
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString year = number(rs->field(u"Year"));
+            QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, Artwork::treeYear());
+            m_nodesByKey.insert(keyOf(item), item);
+            years.items.append(item);
+        }
+    }
+    {
+        const auto rs = OpenRecordset(
+            *connection,
+            QStringLiteral("SELECT DISTINCT Year, Month from tblDreams ORDER BY Year, Month"));
+        const QLocale locale;
+        for (; !rs->eof(); rs->moveNext()) {
+            const QString year = number(rs->field(u"Year"));
+            const int month = rs->field(u"Month").toInt();
+            const QString key = QLatin1Char('_') + year + QLatin1Char('_') + QString::number(month);
+            add(nodeByKey(QLatin1Char('_') + year),
+                node(key, locale.standaloneMonthName(month, QLocale::LongFormat),
+                     Artwork::treeMonth()));
+        }
+    }
+    const auto rs = OpenRecordset(
+        *connection,
+        arrangeByDate
+            ? QStringLiteral(
+                  "SELECT ID,Year,Month,Day,JournalName from tblDreams ORDER BY Year, Month, Day")
+            : QStringLiteral("SELECT ID,Year,Month,Day,JournalName  from tblDreams ORDER BY Year, "
+                             "Month, JournalName"));
+    const QIcon entryPicture = Artwork::treeEntry();
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString year = number(rs->field(u"Year"));
+        const QString month = number(rs->field(u"Month"));
+        const QString text = rs->field(u"JournalName").toString() + QStringLiteral(" (") + month
+            + QLatin1Char('-') + number(rs->field(u"Day")) + QLatin1Char('-') + year
+            + QLatin1Char(')');
+        add(nodeByKey(QLatin1Char('_') + year + QLatin1Char('_') + month),
+            node(QLatin1Char('~') + number(rs->field(u"ID")), text, entryPicture));
+    }
+}
+
+void frmMain::Check1_Click()
+{
+    ArrangeByDate = !Check1->isChecked();
+    loadTreeReportingFailure();
+    Check1->setText(Check1->isChecked() ? QStringLiteral("Arrange by Date")
+                                        : QStringLiteral("Arrange by Name"));
+}
+
+void frmMain::mnuExit1_Click()
+{
+    close();
+}
+
+void frmMain::cmdNav_Click(int /*index*/)
+{
+    close();
+}
+
+void frmMain::Command1_Click()
+{
+    mnuImport_Click();
+}
+
+void frmMain::mnuImport_Click()
+{
+    // Importing update files is not built yet.
+}
+
+void frmMain::mnuAbout_Click()
+{
+    frmAbout about(m_platform, this);
+    about.exec();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+class Databases;
+class LinkLabel;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTextEdit;
+class QTreeWidget;
+class QTreeWidgetItem;
+class UserControl1;
+
+// The main window: the journal tree on the left, the entry editor on the right, the analysis
+// results below it, the links and the menus.
+class frmMain final : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the window and runs its load sequence; the caller shows it.
+    frmMain(Databases& databases, Platform platform, QWidget* parent = nullptr);
+    ~frmMain() override;
+    Q_DISABLE_COPY_MOVE(frmMain)
+
+    // Rebuilds the whole journal tree, entries within a month by day or by name. Throws DbError;
+    // nodes added before a failure stay.
+    void LoadDreamTree(const bool& arrangeByDate);
+
+    // The key of a tree node ("MyDreams", "_2008", "_2008_3", "~17").
+    static QString keyOf(const QTreeWidgetItem* node);
+    QTreeWidgetItem* nodeByKey(const QString& key) const;
+
+private:
+    void buildControls();
+    void buildMenus();
+    void setTabOrder();
+    void connectHandlers();
+
+    void Form_Load();
+    void ShowUpdateReminder();
+    void loadTreeReportingFailure();
+    void reportError(const QString& text);
+
+    void mnuExit1_Click();
+    void cmdNav_Click(int index);
+    void Command1_Click();
+    void mnuImport_Click();
+    void mnuAbout_Click();
+    void Check1_Click();
+
+    Databases& m_db;
+    Platform m_platform;
+    bool ArrangeByDate = true;
+    QHash<QString, QTreeWidgetItem*> m_nodesByKey;
+
+    // The open-file dialog's set-up for update files, made once at load.
+    OpenFileRequest cdlg;
+
+    QTreeWidget* tvDreams = nullptr;
+    QLineEdit* txtJournalName = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QTextEdit* rtbJournalText = nullptr;
+    QPushButton* Check1 = nullptr;
+    QPushButton* cmdPrint = nullptr;
+    QPushButton* cmdNewJournal = nullptr;
+    QPushButton* cmdSave = nullptr;
+    QPushButton* cmdDelete = nullptr;
+    QTreeWidget* lvKeywords = nullptr;
+    QPushButton* cmdAnalyze = nullptr;
+    LinkLabel* Label6 = nullptr;
+    QGroupBox* Frame5 = nullptr;
+    QPushButton* cmdNav1 = nullptr; // element 1 of the button array cmdNav
+    QPushButton* cmdReset = nullptr;
+    QLabel* Label3 = nullptr;
+    LinkLabel* Label4 = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    UserControl1* ucDTP = nullptr;
+    QPushButton* Command1 = nullptr;
+    LinkLabel* Label5 = nullptr;
+
+    QMenu* mnuFile = nullptr;
+    QAction* mnuImport = nullptr;
+    QAction* mnuFileSep = nullptr;
+    QAction* mnuExit1 = nullptr;
+    QMenu* mnuHelp = nullptr;
+    QAction* mnuOnline = nullptr;
+    QAction* mnuVisit = nullptr;
+    QAction* mnuHelpSep1 = nullptr;
+    QAction* mnuUpdate = nullptr;
+    QAction* mnuHelpSep2 = nullptr;
+    QAction* mnuAbout = nullptr;
+    QAction* mnuDonate = nullptr;
+};

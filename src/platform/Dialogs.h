@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QAbstractPrintDialog>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+class QPrinter;
+class QWidget;
+
+// Everything that would block on the user or reach outside the program goes through one of
+// these, so tests can answer for the user and see what was asked.
+
+struct MessageBoxRequest {
+    QString text;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons = QMessageBox::Ok;
+    QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+};
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // Shows the box modally over `parent` (may be null) and returns the button pressed.
+    virtual QMessageBox::StandardButton show(QWidget* parent, const MessageBoxRequest& request) = 0;
+};
+
+class UrlOpener {
+public:
+    virtual ~UrlOpener() = default;
+    // Opens the address in the user's browser or the program the desktop chooses for it.
+    virtual void open(const QUrl& url) = 0;
+};
+
+struct OpenFileRequest {
+    QString caption;
+    QString filter;
+    bool allowMany = false;
+};
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs() = default;
+    // The chosen existing files; empty when the user cancelled.
+    virtual QStringList getOpenFileNames(QWidget* parent, const OpenFileRequest& request) = 0;
+};
+
+class PrintDialogs {
+public:
+    virtual ~PrintDialogs() = default;
+    // Lets the user set up `printer`; true when the user confirmed.
+    virtual bool exec(QWidget* parent, QPrinter& printer,
+                      QAbstractPrintDialog::PrintDialogOptions options) = 0;
+};

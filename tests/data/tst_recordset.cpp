@@ -1,0 +1,444 @@
+#include "data/Connection.h"
+#include "data/DbError.h"
+#include "data/Recordset.h"
+#include "fakes/TestEnvironment.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+const QString dreamsSql = QStringLiteral("SELECT * From tblDreams ORDER BY Year,Month,Day");
+const QString keywordsSql = QStringLiteral("SELECT * FROM tblKeywords ORDER BY Keyword");
+
+QStringList column(Recordset& rs, const QString& field)
+{
+    QStringList values;
+    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
+        values.append(rs.field(field).toString());
+    return values;
+}
+
+} // namespace
+
+class TestRecordset final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void opensInQueryOrderWithFirstRowCurrent();
+    void emptyTableIsAtEofForEveryQuery_data();
+    void emptyTableIsAtEofForEveryQuery();
+    void monthsSortNumerically();
+    void fieldNamesIgnoreLetterCase_data();
+    void fieldNamesIgnoreLetterCase();
+    void unknownFieldAndMissingRowAreErrors();
+    void addNewStoresRowAndReadsBackItsId();
+    void writingOutsideAddNewIsAnError();
+    void movingAwayDiscardsTheNewRow();
+    void removeDeletesAtOnceAndMovesOn();
+    void filterOnIdFindsOneRow();
+    void filterOnDeletedIdLeavesNoRow();
+    void keywordFilterMatchesExactly_data();
+    void keywordFilterMatchesExactly();
+    void requerySeesOtherConnectionsWrites();
+    void requeryOfUnchangedTableDoesNotReload();
+    void requeryAfterOwnWriteShowsQueryOrder();
+    void requeryKeepsFilter();
+
+    void openDatabaseStripsQuotes();
+    void openDatabaseIgnoresFileNameCase();
+    void openDatabaseRefusesBadFiles_data();
+    void openDatabaseRefusesBadFiles();
+    void journalIsCrashSafe();
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+    QString m_journal;
+    QString m_dictionary;
+};
+
+void TestRecordset::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    const QString folder = m_env->freshDatabases();
+    m_journal = folder + QStringLiteral("/Dreams.dll");
+    m_dictionary = folder + QStringLiteral("/keywords.dll");
+    TestEnvironment::exec(m_dictionary, QStringLiteral("DELETE FROM tblKeywords"));
+}
+
+void TestRecordset::cleanup()
+{
+    m_env.reset();
+}
+
+void TestRecordset::opensInQueryOrderWithFirstRowCurrent()
+{
+    TestEnvironment::addEntry(m_journal, 2009, 1, 1, QStringLiteral("late"));
+    TestEnvironment::addEntry(m_journal, 2008, 3, 5, QStringLiteral("early"));
+    TestEnvironment::addEntry(m_journal, 2008, 3, 7, QStringLiteral("middle"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+
+    QVERIFY(!rs->eof());
+    QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("early"));
+    QCOMPARE(rs->recordCount(), 3);
+    QCOMPARE(column(*rs, QStringLiteral("JournalName")),
+             (QStringList{QStringLiteral("early"), QStringLiteral("middle"), QStringLiteral("late")}));
+    QVERIFY(rs->eof());
+    rs->moveNext(); // past the end stays at the end
+    QVERIFY(rs->eof());
+}
+
+void TestRecordset::emptyTableIsAtEofForEveryQuery_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::newRow("recordset") << dreamsSql;
+    QTest::newRow("years") << QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year");
+    QTest::newRow("months") << QStringLiteral(
+        "SELECT DISTINCT Year, Month from tblDreams ORDER BY Year, Month");
+    QTest::newRow("by date") << QStringLiteral(
+        "SELECT ID,Year,Month,Day,JournalName from tblDreams ORDER BY Year, Month, Day");
+    QTest::newRow("by name") << QStringLiteral(
+        "SELECT ID,Year,Month,Day,JournalName  from tblDreams ORDER BY Year, Month, JournalName");
+}
+
+void TestRecordset::emptyTableIsAtEofForEveryQuery()
+{
+    QFETCH(QString, sql);
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, sql);
+    QVERIFY(rs->eof());
+    QCOMPARE(rs->recordCount(), 0);
+}
+
+void TestRecordset::monthsSortNumerically()
+{
+    for (const int month : {11, 9, 10})
+        TestEnvironment::addEntry(m_journal, 2020, month, 1, QStringLiteral("x"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(
+        *cn, QStringLiteral("SELECT DISTINCT Year, Month from tblDreams ORDER BY Year, Month"));
+    QCOMPARE(column(*rs, QStringLiteral("Month")),
+             (QStringList{QStringLiteral("9"), QStringLiteral("10"), QStringLiteral("11")}));
+}
+
+void TestRecordset::fieldNamesIgnoreLetterCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QVariant>("expected");
+    QTest::newRow("ID") << QStringLiteral("ID") << QVariant(1);
+    QTest::newRow("id") << QStringLiteral("id") << QVariant(1);
+    QTest::newRow("journalname") << QStringLiteral("journalname") << QVariant(QStringLiteral("n"));
+    QTest::newRow("YEAR") << QStringLiteral("YEAR") << QVariant(2001);
+}
+
+void TestRecordset::fieldNamesIgnoreLetterCase()
+{
+    QFETCH(QString, name);
+    QFETCH(QVariant, expected);
+    TestEnvironment::addEntry(m_journal, 2001, 2, 3, QStringLiteral("n"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    QCOMPARE(rs->field(name).toString(), expected.toString());
+}
+
+void TestRecordset::unknownFieldAndMissingRowAreErrors()
+{
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->field(u"ID")); // empty: no current row
+    TestEnvironment::addEntry(m_journal, 2001, 2, 3, QStringLiteral("n"));
+    rs->requery();
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->field(u"NoSuchField"));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->setFilter({QStringLiteral("NoSuchField"), 1}));
+}
+
+void TestRecordset::addNewStoresRowAndReadsBackItsId()
+{
+    const qint64 existing = TestEnvironment::addEntry(m_journal, 2001, 2, 3, QStringLiteral("old"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+
+    rs->addNew();
+    QVERIFY(!rs->eof());
+    rs->setField(u"JournalName", QStringLiteral("  spaced  "));
+    rs->setField(u"JournalText", QStringLiteral("text"));
+    rs->setField(u"Year", 2005);
+    rs->setField(u"Month", 3);
+    rs->setField(u"Day", 14);
+    rs->update();
+
+    const qint64 id = rs->field(u"id").toLongLong();
+    QVERIFY(id > existing);
+    QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("  spaced  "));
+    QCOMPARE(rs->recordCount(), 2);
+
+    // A query opened next through another connection holds the row.
+    QString again = m_journal;
+    const auto other = OpenDatabase(again);
+    const auto seen = OpenRecordset(*other, dreamsSql);
+    seen->setFilter({QStringLiteral("ID"), id});
+    QCOMPARE(seen->recordCount(), 1);
+    QCOMPARE(seen->field(u"Day").toInt(), 14);
+}
+
+void TestRecordset::writingOutsideAddNewIsAnError()
+{
+    TestEnvironment::addEntry(m_journal, 2001, 2, 3, QStringLiteral("n"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->setField(u"JournalName", QStringLiteral("x")));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->update());
+    QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("n"));
+}
+
+void TestRecordset::movingAwayDiscardsTheNewRow()
+{
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    rs->addNew();
+    rs->setField(u"Year", 2001);
+    rs->moveFirst();
+    QVERIFY(rs->eof());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->update());
+    rs->requery();
+    QCOMPARE(rs->recordCount(), 0);
+}
+
+void TestRecordset::removeDeletesAtOnceAndMovesOn()
+{
+    const qint64 first = TestEnvironment::addEntry(m_journal, 2001, 1, 1, QStringLiteral("a"));
+    TestEnvironment::addEntry(m_journal, 2001, 1, 2, QStringLiteral("b"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    rs->setFilter({QStringLiteral("ID"), first});
+    rs->remove();
+    QVERIFY(rs->eof());
+    QCOMPARE(rs->recordCount(), 0);
+    rs->clearFilter();
+    QCOMPARE(column(*rs, QStringLiteral("JournalName")), QStringList{QStringLiteral("b")});
+
+    QString again = m_journal;
+    const auto other = OpenDatabase(again);
+    QCOMPARE(OpenRecordset(*other, dreamsSql)->recordCount(), 1);
+
+    rs->moveFirst();
+    rs->remove();
+    QVERIFY(rs->eof());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->remove());
+}
+
+void TestRecordset::filterOnIdFindsOneRow()
+{
+    TestEnvironment::addEntry(m_journal, 2001, 1, 1, QStringLiteral("a"));
+    const qint64 id = TestEnvironment::addEntry(m_journal, 2002, 1, 1, QStringLiteral("b"));
+    TestEnvironment::addEntry(m_journal, 2003, 1, 1, QStringLiteral("c"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+
+    rs->setFilter({QStringLiteral("ID"), id});
+    QCOMPARE(rs->recordCount(), 1);
+    QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("b"));
+    rs->moveNext();
+    QVERIFY(rs->eof());
+
+    rs->clearFilter();
+    QCOMPARE(rs->recordCount(), 3);
+    QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("a"));
+}
+
+void TestRecordset::filterOnDeletedIdLeavesNoRow()
+{
+    const qint64 id = TestEnvironment::addEntry(m_journal, 2001, 1, 1, QStringLiteral("a"));
+    TestEnvironment::exec(m_journal, QStringLiteral("DELETE FROM tblDreams WHERE ID = %1").arg(id));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    rs->setFilter({QStringLiteral("ID"), id});
+    QVERIFY(rs->eof());
+    QCOMPARE(rs->recordCount(), 0);
+}
+
+void TestRecordset::keywordFilterMatchesExactly_data()
+{
+    QTest::addColumn<QString>("wanted");
+    QTest::addColumn<int>("matches");
+    QTest::newRow("apostrophe") << QStringLiteral("devil's bridge") << 1;
+    QTest::newRow("quotes") << QStringLiteral("\"quoted\"") << 1;
+    QTest::newRow("percent is no wildcard") << QStringLiteral("100%") << 1;
+    QTest::newRow("percent alone") << QStringLiteral("%") << 0;
+    QTest::newRow("underscore is no wildcard") << QStringLiteral("c_t") << 0;
+    QTest::newRow("letter case ignored") << QStringLiteral("CAT") << 2;
+    QTest::newRow("no prefix match") << QStringLiteral("ca") << 0;
+    QTest::newRow("sql text stays text") << QStringLiteral("x' OR '1'='1") << 0;
+}
+
+void TestRecordset::keywordFilterMatchesExactly()
+{
+    QFETCH(QString, wanted);
+    QFETCH(int, matches);
+    TestEnvironment::exec(m_dictionary,
+                          QStringLiteral("INSERT INTO tblKeywords (Keyword, Description) VALUES "
+                                         "('cat', 'a'), ('Cat', 'b'), ('devil''s bridge', 'c'), "
+                                         "('\"quoted\"', 'd'), ('100%', 'e'), ('cut', 'f')"));
+    QString path = m_dictionary;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, keywordsSql);
+    rs->setFilter({QStringLiteral("Keyword"), wanted});
+    QCOMPARE(rs->recordCount(), matches);
+    QCOMPARE(rs->eof(), matches == 0);
+    rs->clearFilter();
+    QCOMPARE(rs->recordCount(), 6);
+}
+
+void TestRecordset::requerySeesOtherConnectionsWrites()
+{
+    const qint64 doomed = TestEnvironment::addEntry(m_journal, 2001, 1, 1, QStringLiteral("a"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    rs->moveNext();
+
+    TestEnvironment::addEntry(m_journal, 2000, 1, 1, QStringLiteral("new"));
+    TestEnvironment::exec(m_journal,
+                          QStringLiteral("DELETE FROM tblDreams WHERE ID = %1").arg(doomed));
+    QCOMPARE(rs->recordCount(), 1); // a snapshot until requeried
+    rs->requery();
+    QCOMPARE(column(*rs, QStringLiteral("JournalName")), QStringList{QStringLiteral("new")});
+    rs->moveFirst();
+    QVERIFY(!rs->eof());
+}
+
+void TestRecordset::requeryOfUnchangedTableDoesNotReload()
+{
+    TestEnvironment::addEntry(m_journal, 2001, 1, 1, QStringLiteral("a"));
+    TestEnvironment::addEntry(m_journal, 2001, 1, 2, QStringLiteral("b"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    QCOMPARE(rs->loadCount(), 1);
+    rs->moveNext();
+    rs->requery();
+    QCOMPARE(rs->loadCount(), 1);
+    QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("a")); // first row current
+
+    // A read through another connection changes nothing either.
+    QString again = m_journal;
+    const auto other = OpenDatabase(again);
+    QCOMPARE(OpenRecordset(*other, dreamsSql)->recordCount(), 2);
+    rs->requery();
+    QCOMPARE(rs->loadCount(), 1);
+
+    TestEnvironment::addEntry(m_journal, 2001, 1, 3, QStringLiteral("c"));
+    rs->requery();
+    QCOMPARE(rs->loadCount(), 2);
+}
+
+void TestRecordset::requeryAfterOwnWriteShowsQueryOrder()
+{
+    TestEnvironment::addEntry(m_journal, 2005, 1, 1, QStringLiteral("later"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    rs->addNew();
+    rs->setField(u"Year", 2001);
+    rs->setField(u"Month", 1);
+    rs->setField(u"Day", 1);
+    rs->setField(u"JournalName", QStringLiteral("earlier"));
+    rs->update();
+    rs->requery();
+    QCOMPARE(rs->loadCount(), 2);
+    QCOMPARE(column(*rs, QStringLiteral("JournalName")),
+             (QStringList{QStringLiteral("earlier"), QStringLiteral("later")}));
+}
+
+void TestRecordset::requeryKeepsFilter()
+{
+    TestEnvironment::addEntry(m_journal, 2001, 1, 1, QStringLiteral("a"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    rs->setFilter({QStringLiteral("JournalName"), QStringLiteral("b")});
+    QVERIFY(rs->eof());
+    TestEnvironment::addEntry(m_journal, 2001, 1, 2, QStringLiteral("b"));
+    rs->requery();
+    QCOMPARE(rs->recordCount(), 1);
+    QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("b"));
+}
+
+void TestRecordset::openDatabaseStripsQuotes()
+{
+    QString path = QLatin1Char('"') + m_journal + QLatin1Char('"');
+    const auto cn = OpenDatabase(path);
+    QCOMPARE(path, m_journal);
+    QCOMPARE(cn->path(), m_journal);
+}
+
+void TestRecordset::openDatabaseIgnoresFileNameCase()
+{
+    QString path = m_journal;
+    path.replace(QStringLiteral("Dreams.dll"), QStringLiteral("dreams.DLL"));
+    const auto cn = OpenDatabase(path);
+    QCOMPARE(cn->path(), m_journal);
+}
+
+void TestRecordset::openDatabaseRefusesBadFiles_data()
+{
+    QTest::addColumn<QByteArray>("content"); // empty: no file at all
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << QByteArray() << QStringLiteral("does not exist");
+    QTest::newRow("not a database") << QByteArray("Dear diary, I dreamt of a cat.\n")
+                                    << QStringLiteral("not a database");
+}
+
+void TestRecordset::openDatabaseRefusesBadFiles()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, reason);
+    const QString file = m_env->path() + QStringLiteral("/bad.dll");
+    if (!content.isEmpty()) {
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(content);
+    }
+    QString path = file;
+    try {
+        OpenDatabase(path);
+        QFAIL("opened a bad file");
+    } catch (const DbError& error) {
+        QVERIFY2(error.message().contains(file), qPrintable(error.message()));
+        QVERIFY2(error.message().contains(reason), qPrintable(error.message()));
+    }
+    // The program never creates a database file by itself.
+    QCOMPARE(QFile::exists(file), !content.isEmpty());
+}
+
+void TestRecordset::journalIsCrashSafe()
+{
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    QSqlQuery query(cn->database());
+    QVERIFY(query.exec(QStringLiteral("PRAGMA journal_mode")) && query.next());
+    QCOMPARE(query.value(0).toString(), QStringLiteral("delete"));
+    QVERIFY(query.exec(QStringLiteral("PRAGMA synchronous")) && query.next());
+    QCOMPARE(query.value(0).toInt(), 2); // FULL
+}
+
+QTEST_GUILESS_MAIN(TestRecordset)
+#include "tst_recordset.moc"

@@ -1,0 +1,37 @@
+#include "fakes/FakePlatform.h"
+
+QMessageBox::StandardButton FakeMessageBoxes::show(QWidget*, const MessageBoxRequest& request)
+{
+    shown.append(request);
+    if (!answers.isEmpty())
+        return answers.takeFirst();
+    return request.defaultButton != QMessageBox::NoButton ? request.defaultButton
+                                                          : QMessageBox::Ok;
+}
+
+QStringList FakeFileDialogs::getOpenFileNames(QWidget*, const OpenFileRequest& request)
+{
+    asked.append(request);
+    return answer;
+}
+
+bool FakePrintDialogs::exec(QWidget*, QPrinter&, QAbstractPrintDialog::PrintDialogOptions options)
+{
+    asked.append(options);
+    return answer;
+}
+
+bool FakeFileTypeRegistry::IsFileTypeRegistered()
+{
+    calls.append(QStringLiteral("IsFileTypeRegistered"));
+    return registered;
+}
+
+void FakeFileTypeRegistry::RegisterFileType(const QString& executablePath,
+                                            const QString& extension, const QString& typeName,
+                                            const QString& description, int iconIndex)
+{
+    calls.append(QStringLiteral("RegisterFileType %1 %2 %3 %4 %5")
+                     .arg(executablePath, extension, typeName, description)
+                     .arg(iconIndex));
+}

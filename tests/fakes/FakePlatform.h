@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+
+// Recording stand-ins for the desktop: tests script the user's answers and read what was asked.
+
+class FakeMessageBoxes final : public MessageBoxes {
+public:
+    QMessageBox::StandardButton show(QWidget* parent, const MessageBoxRequest& request) override;
+
+    QList<MessageBoxRequest> shown;
+    // Answers given in turn; when none is left, the box's default button (or OK) is pressed.
+    QList<QMessageBox::StandardButton> answers;
+};
+
+class FakeUrlOpener final : public UrlOpener {
+public:
+    void open(const QUrl& url) override { opened.append(url); }
+    QList<QUrl> opened;
+};
+
+class FakeFileDialogs final : public FileDialogs {
+public:
+    QStringList getOpenFileNames(QWidget* parent, const OpenFileRequest& request) override;
+    QList<OpenFileRequest> asked;
+    QStringList answer;
+};
+
+class FakePrintDialogs final : public PrintDialogs {
+public:
+    bool exec(QWidget* parent, QPrinter& printer,
+              QAbstractPrintDialog::PrintDialogOptions options) override;
+    QList<QAbstractPrintDialog::PrintDialogOptions> asked;
+    bool answer = false;
+};
+
+class FakeClock final : public Clock {
+public:
+    QDate today() const override { return date; }
+    QDate date{2026, 12, 12};
+};
+
+class FakeSettingsStore final : public SettingsStore {
+public:
+    QVariant value(const QString& key) const override { return values.value(key); }
+    void setValue(const QString& key, const QVariant& value) override { values.insert(key, value); }
+    QHash<QString, QVariant> values;
+};
+
+class FakeFileTypeRegistry final : public FileTypeRegistry {
+public:
+    bool IsFileTypeRegistered() override;
+    void RegisterFileType(const QString& executablePath, const QString& extension,
+                          const QString& typeName, const QString& description,
+                          int iconIndex) override;
+
+    bool registered = true;
+    // "IsFileTypeRegistered", then "RegisterFileType <path> <ext> <type> <description> <icon>".
+    QStringList calls;
+};
+
+struct FakePlatform {
+    FakeMessageBoxes messages;
+    FakeUrlOpener urls;
+    FakeFileDialogs files;
+    FakePrintDialogs printing;
+    FakeClock clock;
+    FakeSettingsStore settings;
+    FakeFileTypeRegistry fileTypes;
+
+    Platform platform() { return {messages, urls, files, printing, clock, settings, fileTypes}; }
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A private home for one test: the XDG folders point into a temporary folder, so nothing is
+// written into the real home folder, and the built databases can be copied in to work on.
+class TestEnvironment final {
+public:
+    TestEnvironment();
+    Q_DISABLE_COPY_MOVE(TestEnvironment)
+
+    QString path() const { return m_dir.path(); }
+    // A new folder holding fresh copies of the built "Dreams.dll" and "keywords.dll".
+    QString freshDatabases(const QString& name = QStringLiteral("data")) const;
+
+    // Adds a journal entry through a connection of its own; returns its ID.
+    static qint64 addEntry(const QString& journalPath, int year, int month, int day,
+                           const QString& name, const QString& text = QStringLiteral("text"));
+    // Runs one statement on the database file through a connection of its own.
+    static void exec(const QString& databasePath, const QString& sql);
+
+private:
+    QTemporaryDir m_dir;
+};

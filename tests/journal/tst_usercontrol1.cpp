@@ -1,0 +1,397 @@
+#include "journal/UserControl1.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLocale>
+#include <QPalette>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QStringList>
+#include <QTest>
+#include <QVBoxLayout>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+QComboBox* list(const UserControl1& control, const QString& name)
+{
+    return control.findChild<QComboBox*>(name);
+}
+
+// The date the lists display, read from the lists themselves rather than through Value().
+QDate shownDate(const UserControl1& control)
+{
+    const QComboBox* const month = list(control, u"cboMonth"_s);
+    const QComboBox* const day = list(control, u"cboDate"_s);
+    const QComboBox* const year = list(control, u"cboYear"_s);
+    if (!month || !day || !year)
+        return {};
+    return {year->currentText().toInt(), month->currentIndex() + 1, day->currentText().toInt()};
+}
+
+// Value() as every DateChanged receiver sees it, in order of the signals.
+class DateRecorder final {
+public:
+    explicit DateRecorder(const UserControl1& control)
+    {
+        QObject::connect(&control, &UserControl1::DateChanged, &context,
+                         [this, &control] { seen.append(control.Value()); });
+    }
+
+    QList<QDate> seen;
+
+private:
+    QObject context;
+};
+
+} // namespace
+
+class TestUserControl1 final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+
+    void showsInjectedToday_data();
+    void showsInjectedToday();
+    void listsHoldFixedEntries();
+    void clampsDayToMonth_data();
+    void clampsDayToMonth();
+    void userPickClampsDay_data();
+    void userPickClampsDay();
+    void setValueShowsDate_data();
+    void setValueShowsDate();
+    void setValueRefusesOutOfRange_data();
+    void setValueRefusesOutOfRange();
+    void valuePropertyWritesLikeSetValue();
+    void valueIgnoresLocale_data();
+    void valueIgnoresLocale();
+    void sizeIsFixed();
+    void enabledReadsFalseBeforeFirstWrite();
+    void enabledSwitchesOnlyTheLists_data();
+    void enabledSwitchesOnlyTheLists();
+    void foreColor();
+};
+
+void TestUserControl1::init()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestUserControl1::showsInjectedToday_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QDate>("shown");
+
+    QTest::newRow("ordinary day") << QDate(2005, 3, 14) << QDate(2005, 3, 14);
+    QTest::newRow("leap day") << QDate(2028, 2, 29) << QDate(2028, 2, 29);
+    QTest::newRow("first day of range") << QDate(1980, 1, 1) << QDate(1980, 1, 1);
+    QTest::newRow("last day of range") << QDate(2099, 12, 31) << QDate(2099, 12, 31);
+    // A clock outside the range must still leave every list with a selection.
+    QTest::newRow("before range") << QDate(1975, 6, 15) << QDate(1980, 1, 1);
+    QTest::newRow("after range") << QDate(2150, 6, 15) << QDate(2099, 12, 31);
+}
+
+void TestUserControl1::showsInjectedToday()
+{
+    QFETCH(QDate, today);
+    QFETCH(QDate, shown);
+
+    const UserControl1 control(today);
+
+    QCOMPARE(shownDate(control), shown);
+    QCOMPARE(control.Value(), shown);
+}
+
+void TestUserControl1::listsHoldFixedEntries()
+{
+    const UserControl1 control(QDate(2005, 3, 14));
+    const QComboBox* const month = list(control, u"cboMonth"_s);
+    const QComboBox* const day = list(control, u"cboDate"_s);
+    const QComboBox* const year = list(control, u"cboYear"_s);
+    QVERIFY(month && day && year);
+    QVERIFY(!month->isEditable() && !day->isEditable() && !year->isEditable());
+
+    const QStringList monthNames{u"January"_s,   u"February"_s, u"March"_s,    u"April"_s,
+                                 u"May"_s,       u"June"_s,     u"July"_s,     u"August"_s,
+                                 u"September"_s, u"October"_s,  u"November"_s, u"December"_s};
+    QCOMPARE(month->count(), 12);
+    for (int i = 0; i < month->count(); ++i)
+        QCOMPARE(month->itemText(i), monthNames.at(i));
+    QCOMPARE(day->count(), 31);
+    for (int i = 0; i < day->count(); ++i)
+        QCOMPARE(day->itemText(i), QString::number(i + 1));
+    QCOMPARE(year->count(), 120);
+    for (int i = 0; i < year->count(); ++i)
+        QCOMPARE(year->itemText(i), QString::number(1980 + i));
+}
+
+void TestUserControl1::clampsDayToMonth_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QDate>("expected");
+    QTest::addColumn<int>("signalCount");
+
+    QTest::newRow("31 March, April picked")
+        << QDate(2005, 3, 31) << u"cboMonth"_s << 3 << QDate(2005, 4, 30) << 2;
+    QTest::newRow("30 January, February picked in leap year")
+        << QDate(2028, 1, 30) << u"cboMonth"_s << 1 << QDate(2028, 2, 29) << 2;
+    QTest::newRow("30 January, February picked in common year")
+        << QDate(2027, 1, 30) << u"cboMonth"_s << 1 << QDate(2027, 2, 28) << 2;
+    QTest::newRow("29 February, common year picked")
+        << QDate(2028, 2, 29) << u"cboYear"_s << 2027 - 1980 << QDate(2027, 2, 28) << 2;
+    QTest::newRow("29 February, other leap year picked")
+        << QDate(2028, 2, 29) << u"cboYear"_s << 2024 - 1980 << QDate(2024, 2, 29) << 1;
+    QTest::newRow("day 29 picked in February 2000")
+        << QDate(2000, 2, 1) << u"cboDate"_s << 28 << QDate(2000, 2, 29) << 1;
+    QTest::newRow("day 31 picked in June")
+        << QDate(2005, 6, 15) << u"cboDate"_s << 30 << QDate(2005, 6, 30) << 2;
+    QTest::newRow("15 March, April picked")
+        << QDate(2005, 3, 15) << u"cboMonth"_s << 3 << QDate(2005, 4, 15) << 1;
+    QTest::newRow("31 January, December picked")
+        << QDate(2005, 1, 31) << u"cboMonth"_s << 11 << QDate(2005, 12, 31) << 1;
+}
+
+void TestUserControl1::clampsDayToMonth()
+{
+    QFETCH(QDate, start);
+    QFETCH(QString, listName);
+    QFETCH(int, index);
+    QFETCH(QDate, expected);
+    QFETCH(int, signalCount);
+
+    UserControl1 control(start);
+    QComboBox* const picked = list(control, listName);
+    QVERIFY(picked);
+    const QSignalSpy spy(&control, &UserControl1::DateChanged);
+    const DateRecorder recorder(control);
+
+    picked->setCurrentIndex(index);
+
+    QCOMPARE(shownDate(control), expected);
+    QCOMPARE(control.Value(), expected);
+    QCOMPARE(spy.count(), signalCount);
+    // Receivers only ever see the day already kept within the month.
+    for (const QDate& seen : recorder.seen)
+        QCOMPARE(seen, expected);
+}
+
+void TestUserControl1::userPickClampsDay_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QDate>("expected");
+    QTest::addColumn<int>("signalCount");
+
+    QTest::newRow("next month from 31 March")
+        << QDate(2005, 3, 31) << u"cboMonth"_s << int(Qt::Key_Down) << QDate(2005, 4, 30) << 2;
+    QTest::newRow("next month from 15 March")
+        << QDate(2005, 3, 15) << u"cboMonth"_s << int(Qt::Key_Down) << QDate(2005, 4, 15) << 1;
+    QTest::newRow("previous year from 29 February 2028")
+        << QDate(2028, 2, 29) << u"cboYear"_s << int(Qt::Key_Up) << QDate(2027, 2, 28) << 2;
+    QTest::newRow("last day in June")
+        << QDate(2005, 6, 15) << u"cboDate"_s << int(Qt::Key_End) << QDate(2005, 6, 30) << 2;
+}
+
+void TestUserControl1::userPickClampsDay()
+{
+    QFETCH(QDate, start);
+    QFETCH(QString, listName);
+    QFETCH(int, key);
+    QFETCH(QDate, expected);
+    QFETCH(int, signalCount);
+
+    UserControl1 control(start);
+    QComboBox* const picked = list(control, listName);
+    QVERIFY(picked);
+    const QSignalSpy spy(&control, &UserControl1::DateChanged);
+
+    QTest::keyClick(picked, Qt::Key(key));
+
+    QCOMPARE(shownDate(control), expected);
+    QCOMPARE(spy.count(), signalCount);
+}
+
+void TestUserControl1::setValueShowsDate_data()
+{
+    QTest::addColumn<QDate>("shown");
+    QTest::addColumn<QDate>("date");
+
+    QTest::newRow("31 March while February shown") << QDate(2005, 2, 14) << QDate(2005, 3, 31);
+    QTest::newRow("29 February 2028 while 31 January 2027 shown")
+        << QDate(2027, 1, 31) << QDate(2028, 2, 29);
+    QTest::newRow("30 April while 31 December shown") << QDate(2010, 12, 31) << QDate(2011, 4, 30);
+    QTest::newRow("first day of range") << QDate(2099, 12, 31) << QDate(1980, 1, 1);
+    QTest::newRow("last day of range") << QDate(1980, 1, 1) << QDate(2099, 12, 31);
+}
+
+void TestUserControl1::setValueShowsDate()
+{
+    QFETCH(QDate, shown);
+    QFETCH(QDate, date);
+
+    UserControl1 control(shown);
+    const QSignalSpy spy(&control, &UserControl1::DateChanged);
+    const DateRecorder recorder(control);
+
+    QVERIFY(control.setValue(date));
+
+    QCOMPARE(shownDate(control), date);
+    QCOMPARE(control.Value(), date);
+    QVERIFY(spy.count() > 0);
+    for (const QDate& seen : recorder.seen)
+        QVERIFY2(seen.isValid(), "a receiver saw a day past the end of the month");
+}
+
+void TestUserControl1::setValueRefusesOutOfRange_data()
+{
+    QTest::addColumn<QDate>("date");
+
+    QTest::newRow("day before range") << QDate(1979, 12, 31);
+    QTest::newRow("day after range") << QDate(2100, 1, 1);
+    QTest::newRow("invalid date") << QDate();
+}
+
+void TestUserControl1::setValueRefusesOutOfRange()
+{
+    QFETCH(QDate, date);
+
+    UserControl1 control(QDate(2005, 3, 14));
+    const QSignalSpy spy(&control, &UserControl1::DateChanged);
+
+    QVERIFY(!control.setValue(date));
+
+    QCOMPARE(shownDate(control), QDate(2005, 3, 14));
+    QCOMPARE(spy.count(), 0);
+}
+
+void TestUserControl1::valuePropertyWritesLikeSetValue()
+{
+    UserControl1 control(QDate(2027, 1, 31));
+
+    QVERIFY(control.setProperty("Value", QDate(2028, 2, 29)));
+    QCOMPARE(shownDate(control), QDate(2028, 2, 29));
+    QCOMPARE(control.property("Value").toDate(), QDate(2028, 2, 29));
+
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"2100-01-01"_s));
+    // setProperty only reports whether the property exists; the refusal shows in the lists.
+    QVERIFY(control.setProperty("Value", QDate(2100, 1, 1)));
+    QCOMPARE(shownDate(control), QDate(2028, 2, 29));
+}
+
+void TestUserControl1::valueIgnoresLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QDate>("date");
+
+    QTest::newRow("German, day above 12") << QLocale(QLocale::German) << QDate(2005, 3, 14);
+    // Day and month both fit either place, so swapping them would go unnoticed otherwise.
+    QTest::newRow("German, day up to 12") << QLocale(QLocale::German) << QDate(2005, 4, 3);
+    QTest::newRow("French") << QLocale(QLocale::French) << QDate(2005, 3, 14);
+}
+
+void TestUserControl1::valueIgnoresLocale()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QDate, date);
+    QLocale::setDefault(locale);
+
+    UserControl1 control(QDate(2020, 7, 20));
+    QVERIFY(control.setValue(date));
+
+    QCOMPARE(control.Value(), date);
+    // The month names do follow the locale.
+    const QComboBox* const month = list(control, u"cboMonth"_s);
+    QVERIFY(month);
+    QCOMPARE(month->currentText(), locale.standaloneMonthName(date.month(), QLocale::LongFormat));
+}
+
+void TestUserControl1::sizeIsFixed()
+{
+    const QSize fixed(213, 27);
+    QWidget container;
+    auto* const layout = new QVBoxLayout(&container);
+    auto* const control = new UserControl1(QDate(2005, 3, 14), &container);
+    layout->addWidget(control);
+    QCOMPARE(control->size(), fixed);
+
+    control->resize(500, 100);
+    QCOMPARE(control->size(), fixed);
+    control->resize(10, 10);
+    QCOMPARE(control->size(), fixed);
+
+    container.resize(600, 400);
+    container.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&container));
+    QCOMPARE(control->size(), fixed);
+}
+
+void TestUserControl1::enabledReadsFalseBeforeFirstWrite()
+{
+    const UserControl1 control(QDate(2005, 3, 14));
+
+    QVERIFY(!control.Enabled());
+    for (const QString& name : {u"cboMonth"_s, u"cboDate"_s, u"cboYear"_s}) {
+        const QComboBox* const combo = list(control, name);
+        QVERIFY(combo);
+        QVERIFY2(combo->isEnabled(), qPrintable(name));
+    }
+}
+
+void TestUserControl1::enabledSwitchesOnlyTheLists_data()
+{
+    QTest::addColumn<bool>("viaProperty");
+
+    QTest::newRow("setter") << false;
+    QTest::newRow("property") << true;
+}
+
+void TestUserControl1::enabledSwitchesOnlyTheLists()
+{
+    QFETCH(bool, viaProperty);
+
+    UserControl1 control(QDate(2005, 3, 14));
+    const QStringList names{u"cboMonth"_s, u"cboDate"_s, u"cboYear"_s};
+
+    for (const bool enabled : {true, false, true}) {
+        if (viaProperty)
+            QVERIFY(control.setProperty("Enabled", enabled));
+        else
+            control.setEnabled(enabled);
+        QCOMPARE(control.Enabled(), enabled);
+        QVERIFY(control.isEnabled());
+        for (const QString& name : names) {
+            const QComboBox* const combo = list(control, name);
+            QVERIFY(combo);
+            QVERIFY2(combo->isEnabled() == enabled, qPrintable(name));
+        }
+    }
+}
+
+void TestUserControl1::foreColor()
+{
+    UserControl1 control(QDate(2005, 3, 14));
+    const QStringList names{u"cboMonth"_s, u"cboDate"_s, u"cboYear"_s};
+    const QComboBox* const day = list(control, u"cboDate"_s);
+    QVERIFY(day);
+    QCOMPARE(control.ForeColor(),
+             QApplication::palette(day).color(QPalette::Active, QPalette::ButtonText));
+
+    const QColor colour(200, 30, 40);
+    control.setForeColor(colour);
+
+    QCOMPARE(control.ForeColor(), colour);
+    for (const QString& name : names) {
+        const QComboBox* const combo = list(control, name);
+        QVERIFY(combo);
+        QCOMPARE(combo->palette().color(QPalette::Active, QPalette::ButtonText), colour);
+        QCOMPARE(combo->palette().color(QPalette::Active, QPalette::Text), colour);
+    }
+}
+
+QTEST_MAIN(TestUserControl1)
+#include "tst_usercontrol1.moc"
