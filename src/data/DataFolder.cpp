@@ -28,9 +28,13 @@ void copyTemplate(const QString& source, const QString& target)
     if (partial.write(input.readAll()) != input.size() || !partial.flush())
         throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(target, partial.errorString()));
     partial.close(); // QTemporaryFile creates it readable and writable by the user only
-    if (!partial.rename(target) && !QFileInfo::exists(target))
-        throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(target, partial.errorString()));
+    if (partial.rename(target)) {
+        partial.setAutoRemove(false); // it is the target now
+        return;
+    }
     // When another start won the race, `partial` is removed by its destructor.
+    if (!QFileInfo::exists(target))
+        throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(target, partial.errorString()));
 }
 
 bool holds(const QString& folder, const char* fileName)

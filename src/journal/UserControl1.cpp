@@ -28,6 +28,8 @@ UserControl1::UserControl1(QDate today, QWidget* parent)
     , cboYear(new QComboBox(this))
 {
     setFixedSize(Twips::size(3195, 400));
+    // Focus given to the control (a tab stop, a click on its edge) goes to its first list.
+    setFocusProxy(cboMonth);
 
     cboMonth->setObjectName(QStringLiteral("cboMonth"));
     cboDate->setObjectName(QStringLiteral("cboDate"));

@@ -283,8 +283,20 @@ void frmMain::setTabOrder()
     const QList<QWidget*> order{tvDreams,   txtJournalName, rtbJournalText, Check1,   cmdPrint,
                                 cmdNewJournal, cmdSave,     cmdDelete,      lvKeywords, cmdAnalyze,
                                 cmdNav1,    cmdReset,       cmdCancel,      ucDTP,    Command1};
-    for (qsizetype i = 1; i < order.size(); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
+    // A control made of several (the date picker) takes its stops in their own order.
+    QList<QWidget*> stops;
+    for (QWidget* widget : order) {
+        if (widget->focusPolicy() & Qt::TabFocus) {
+            stops.append(widget);
+            continue;
+        }
+        for (QWidget* part : widget->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            if (part->focusPolicy() & Qt::TabFocus)
+                stops.append(part);
+        }
+    }
+    for (qsizetype i = 1; i < stops.size(); ++i)
+        QWidget::setTabOrder(stops[i - 1], stops[i]);
 }
 
 void frmMain::connectHandlers()

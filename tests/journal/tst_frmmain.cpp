@@ -1,4 +1,433 @@
+#include "data/Databases.h"
+#include "fakes/FakePlatform.h"
+#include "fakes/TestEnvironment.h"
+#include "journal/frmMain.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
-class T : public QObject { Q_OBJECT };
-QTEST_MAIN(T)
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+template <class T = QWidget>
+T* child(QObject* parent, const char* name)
+{
+    T* found = parent->findChild<T*>(QLatin1String(name));
+    if (!found)
+        qWarning("No %s", name);
+    return found;
+}
+
+QString textOf(QObject* widget)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* line = qobject_cast<QLineEdit*>(widget))
+        return line->text();
+    if (auto* box = qobject_cast<QGroupBox*>(widget))
+        return box->title();
+    return QString();
+}
+
+// The tree as text: one line per node, indented by level, "+" marking an expanded node.
+QStringList treeLines(QTreeWidget* tree)
+{
+    QStringList lines;
+    const std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
+        lines.append(QString(depth * 2, QLatin1Char(' ')) + (item->isExpanded() ? QStringLiteral("+") : QString())
+                     + frmMain::keyOf(item) + QLatin1Char(' ') + item->text(0));
+        for (int i = 0; i < item->childCount(); ++i)
+            walk(item->child(i), depth + 1);
+    };
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        walk(tree->topLevelItem(i), 0);
+    return lines;
+}
+
+QStringList actionNames(const QList<QAction*>& actions)
+{
+    QStringList names;
+    for (const QAction* action : actions)
+        names.append(action->objectName() + QLatin1Char('|')
+                     + (action->isSeparator() ? QStringLiteral("-") : action->text()));
+    return names;
+}
+
+} // namespace
+
+class TestFrmMain final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void windowCaptionSizeAndFlags();
+    void controlsAtFirstView_data();
+    void controlsAtFirstView();
+    void menus();
+    void tabOrder();
+    void firstViewOfTreeAndEditor();
+    void resultListColumns();
+    void closingEndsTheWindow_data();
+    void closingEndsTheWindow();
+    void aboutBox();
+    void unreadableJournalIsReportedAndWindowOpens();
+
+    void treeShowsYearsMonthsAndEntries();
+    void treeArrangement();
+    void treeToggleKeepsEditor();
+
+private:
+    std::unique_ptr<frmMain> makeWindow();
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<Databases> m_db;
+    QString m_journal;
+    FakePlatform m_fake;
+};
+
+void TestFrmMain::initTestCase()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestFrmMain::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    const QString folder = m_env->freshDatabases();
+    m_journal = folder + QStringLiteral("/Dreams.dll");
+    m_fake.messages.shown.clear();
+}
+
+void TestFrmMain::cleanup()
+{
+    m_db.reset();
+    m_env.reset();
+}
+
+std::unique_ptr<frmMain> TestFrmMain::makeWindow()
+{
+    m_db = std::make_unique<Databases>(m_env->path() + QStringLiteral("/data"));
+    return std::make_unique<frmMain>(*m_db, m_fake.platform());
+}
+
+void TestFrmMain::windowCaptionSizeAndFlags()
+{
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->objectName(), QStringLiteral("frmMain"));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Velloran v1.10"));
+    QCOMPARE(window->centralWidget()->size(), QSize(791, 464));
+    QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+    QVERIFY(!window->windowIcon().isNull());
+
+    // Built with layouts: the journal text and the result list grow with the window.
+    auto* text = child(window.get(), "rtbJournalText");
+    auto* list = child(window.get(), "lvKeywords");
+    const QSize textBefore = text->size();
+    const QSize listBefore = list->size();
+    window->resize(window->width() + 200, window->height() + 150);
+    QTRY_VERIFY(text->width() > textBefore.width() && text->height() > textBefore.height());
+    QVERIFY(list->width() > listBefore.width());
+}
+
+void TestFrmMain::controlsAtFirstView_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("className");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("enabled");
+
+    const auto row = [](const char* name, const char* className, const QString& text, bool enabled) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(className) << text
+                            << enabled;
+    };
+    row("tvDreams", "QTreeWidget", QString(), true);
+    row("txtJournalName", "QLineEdit", QString(), false);
+    row("Label1", "QLabel", QStringLiteral("Journal Name: "), true);
+    row("Label2", "QLabel", QStringLiteral("Journal Date:"), true);
+    row("rtbJournalText", "QTextEdit", QString(), false);
+    row("Check1", "QPushButton", QStringLiteral("Arrange by Name"), true);
+    row("cmdPrint", "QPushButton", QStringLiteral("&Print"), true);
+    row("cmdNewJournal", "QPushButton", QStringLiteral("Start &New Journal"), true);
+    row("cmdSave", "QPushButton", QStringLiteral("S&ave/Update Journal"), false);
+    row("cmdDelete", "QPushButton", QStringLiteral("&Delete Journal"), false);
+    row("lvKeywords", "QTreeWidget", QString(), true);
+    row("cmdAnalyze", "QPushButton", QStringLiteral("&Analyze This Dream"), true);
+    row("Label6", "LinkLabel", QString(), true);
+    row("Frame5", "QGroupBox", QString(), true);
+    row("cmdNav(1)", "QPushButton", QStringLiteral("Exit"), true);
+    row("cmdReset", "QPushButton", QStringLiteral("Donate"), true);
+    row("Label3", "QLabel", QString(), true);
+    row("Label4", "LinkLabel", QString(), true);
+    row("cmdCancel", "QPushButton", QStringLiteral("&Cancel"), false);
+    row("ucDTP", "UserControl1", QString(), true);
+    row("Command1", "QPushButton", QStringLiteral("Update Dream Dictionary"), true);
+    row("Label5", "LinkLabel",
+        QStringLiteral("Click here to download the latest Dream Keywords Database"), true);
+}
+
+void TestFrmMain::controlsAtFirstView()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, className);
+    QFETCH(QString, text);
+    QFETCH(bool, enabled);
+    const auto window = makeWindow();
+    auto* widget = window->findChild<QWidget*>(name);
+    QVERIFY(widget);
+    QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
+    if (!text.isEmpty())
+        QCOMPARE(textOf(widget), text);
+    else if (className == QStringLiteral("LinkLabel") || className == QStringLiteral("QGroupBox")
+             || name == QStringLiteral("Label3"))
+        QVERIFY2(!textOf(widget).isEmpty(), "promotional text missing"); // our own wording
+    QCOMPARE(widget->isEnabled(), enabled);
+}
+
+void TestFrmMain::menus()
+{
+    const auto window = makeWindow();
+    QCOMPARE(actionNames(window->menuBar()->actions()),
+             (QStringList{QStringLiteral("|&File"), QStringLiteral("|&Help"),
+                          QStringLiteral("mnuDonate|Donate")}));
+    auto* file = child<QMenu>(window.get(), "mnuFile");
+    auto* help = child<QMenu>(window.get(), "mnuHelp");
+    QVERIFY(file && help);
+    QCOMPARE(file->title(), QStringLiteral("&File"));
+    QCOMPARE(help->title(), QStringLiteral("&Help"));
+    QCOMPARE(actionNames(file->actions()),
+             (QStringList{QStringLiteral("mnuImport|&Update Dream Dictionary"),
+                          QStringLiteral("mnuFileSep|-"), QStringLiteral("mnuExit1|&Exit")}));
+    QCOMPARE(actionNames(help->actions()),
+             (QStringList{QStringLiteral("mnuOnline|&Online Help"),
+                          QStringLiteral("mnuVisit|&Visit Us Online"),
+                          QStringLiteral("mnuHelpSep1|-"),
+                          QStringLiteral("mnuUpdate|Check for Software &Update"),
+                          QStringLiteral("mnuHelpSep2|-"),
+                          QStringLiteral("mnuAbout|&About Software")}));
+    QVERIFY(!window->findChild<QAction*>(QStringLiteral("mnuDonate"))->menu());
+}
+
+void TestFrmMain::tabOrder()
+{
+    const auto window = makeWindow();
+    const QStringList expected{
+        QStringLiteral("tvDreams"),  QStringLiteral("txtJournalName"), QStringLiteral("rtbJournalText"),
+        QStringLiteral("Check1"),    QStringLiteral("cmdPrint"),       QStringLiteral("cmdNewJournal"),
+        QStringLiteral("cmdSave"),   QStringLiteral("cmdDelete"),      QStringLiteral("lvKeywords"),
+        QStringLiteral("cmdAnalyze"), QStringLiteral("cmdNav(1)"),     QStringLiteral("cmdReset"),
+        QStringLiteral("cmdCancel"), QStringLiteral("ucDTP"),          QStringLiteral("Command1")};
+    // Walk the focus chain from the tree and note each listed control (or the date picker, by
+    // its lists) in the order reached.
+    QStringList reached;
+    QWidget* start = child(window.get(), "tvDreams");
+    QWidget* widget = start;
+    do {
+        QString name = widget->objectName();
+        if (widget->parentWidget() && widget->parentWidget()->objectName() == QStringLiteral("ucDTP"))
+            name = QStringLiteral("ucDTP");
+        if (expected.contains(name) && !reached.contains(name))
+            reached.append(name);
+        widget = widget->nextInFocusChain();
+    } while (widget && widget != start);
+    QCOMPARE(reached, expected);
+}
+
+void TestFrmMain::firstViewOfTreeAndEditor()
+{
+    TestEnvironment::addEntry(m_journal, 2008, 3, 5, QStringLiteral("Flying"));
+    const auto window = makeWindow();
+    auto* tree = child<QTreeWidget>(window.get(), "tvDreams");
+    QCOMPARE(treeLines(tree),
+             (QStringList{QStringLiteral("+MyDreams My Dreams"), QStringLiteral("  _2008 2008"),
+                          QStringLiteral("    _2008_3 March"),
+                          QStringLiteral("      ~1 Flying (3-5-2008)")}));
+    QVERIFY(tree->selectedItems().isEmpty());
+    auto* check = child<QPushButton>(window.get(), "Check1");
+    QVERIFY(check->isCheckable() && !check->isChecked());
+    QVERIFY(child<QLineEdit>(window.get(), "txtJournalName")->text().isEmpty());
+    QVERIFY(child<QTextEdit>(window.get(), "rtbJournalText")->toPlainText().isEmpty());
+    QVERIFY(m_fake.messages.shown.isEmpty());
+}
+
+void TestFrmMain::resultListColumns()
+{
+    const auto window = makeWindow();
+    auto* list = child<QTreeWidget>(window.get(), "lvKeywords");
+    QCOMPARE(list->columnCount(), 2);
+    QCOMPARE(list->headerItem()->text(0), QStringLiteral("Keywords"));
+    QCOMPARE(list->headerItem()->text(1), QStringLiteral("Meaning"));
+    QCOMPARE(list->columnWidth(0), 96);
+    // The list's designed width less the first column, plus (not minus) 350 twips.
+    QCOMPARE(list->columnWidth(1), 609 - 96 + 23);
+    QCOMPARE(list->topLevelItemCount(), 0);
+}
+
+void TestFrmMain::closingEndsTheWindow_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("menu Exit") << QStringLiteral("mnuExit1");
+    QTest::newRow("Exit button") << QStringLiteral("cmdNav(1)");
+    QTest::newRow("close box") << QString();
+}
+
+void TestFrmMain::closingEndsTheWindow()
+{
+    QFETCH(QString, how);
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    if (how == QStringLiteral("mnuExit1"))
+        window->findChild<QAction*>(how)->trigger();
+    else if (!how.isEmpty())
+        QTest::mouseClick(window->findChild<QPushButton*>(how), Qt::LeftButton);
+    else
+        window->close();
+    QTRY_VERIFY(!window->isVisible());
+    QVERIFY(m_fake.messages.shown.isEmpty()); // nothing asked
+}
+
+void TestFrmMain::aboutBox()
+{
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+
+    QStringList seen;
+    bool modal = false;
+    QTimer::singleShot(0, this, [&] {
+        QWidget* about = QApplication::activeModalWidget();
+        QVERIFY(about);
+        modal = about->isModal() && about->parentWidget() == window.get();
+        seen << about->objectName() << about->windowTitle();
+        seen << about->palette().color(QPalette::Window).name()
+             << about->palette().color(QPalette::WindowText).name();
+        for (const char* name : {"picIcon", "Label2", "Label1", "Line1", "lblHomePage",
+                                 "lblCoBrand", "Label3", "cmdOK"})
+            QVERIFY2(about->findChild<QWidget*>(QLatin1String(name)), name);
+        seen << textOf(about->findChild<QWidget*>(QStringLiteral("Label2")));
+        auto* ok = about->findChild<QPushButton*>(QStringLiteral("cmdOK"));
+        seen << ok->text() << (ok->isDefault() ? QStringLiteral("default") : QString());
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+    window->findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
+    QVERIFY(modal);
+    QCOMPARE(seen, (QStringList{QStringLiteral("frmAbout"), QStringLiteral("Velloran v1.10"),
+                                QStringLiteral("#000080"), QStringLiteral("#ffffc0"),
+                                QStringLiteral("Velloran v1.10"), QStringLiteral("OK"),
+                                QStringLiteral("default")}));
+    QVERIFY(!QApplication::activeModalWidget());
+
+    // Esc closes it as well.
+    QTimer::singleShot(0, this, [] {
+        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
+    });
+    window->findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
+    QVERIFY(!QApplication::activeModalWidget());
+}
+
+void TestFrmMain::unreadableJournalIsReportedAndWindowOpens()
+{
+    m_db = std::make_unique<Databases>(m_env->path() + QStringLiteral("/data"));
+    // The tree reads the journal through a connection of its own; the file it finds is damaged.
+    QVERIFY(QFile::rename(m_journal, m_journal + QStringLiteral(".moved")));
+    QFile damaged(m_journal);
+    QVERIFY(damaged.open(QIODevice::WriteOnly));
+    damaged.write(QByteArray(4096, 'x'));
+    damaged.close();
+
+    const frmMain window(*m_db, m_fake.platform());
+    QCOMPARE(m_fake.messages.shown.size(), 1);
+    const MessageBoxRequest& shown = m_fake.messages.shown.first();
+    QCOMPARE(shown.title, QStringLiteral("Velloran"));
+    QVERIFY2(shown.text.contains(QStringLiteral("Dreams.dll")), qPrintable(shown.text));
+    QVERIFY2(shown.text.contains(QStringLiteral("not a database")), qPrintable(shown.text));
+    QCOMPARE(treeLines(window.findChild<QTreeWidget*>(QStringLiteral("tvDreams"))),
+             QStringList{QStringLiteral("+MyDreams My Dreams")});
+}
+
+void TestFrmMain::treeShowsYearsMonthsAndEntries()
+{
+    for (const int month : {11, 9, 10})
+        TestEnvironment::addEntry(m_journal, 2021, month, 1, QStringLiteral("m%1").arg(month));
+    TestEnvironment::addEntry(m_journal, 2008, 3, 5, QString());
+    const auto window = makeWindow();
+    QCOMPARE(treeLines(child<QTreeWidget>(window.get(), "tvDreams")),
+             (QStringList{QStringLiteral("+MyDreams My Dreams"), QStringLiteral("  _2008 2008"),
+                          QStringLiteral("    _2008_3 March"),
+                          QStringLiteral("      ~4  (3-5-2008)"), QStringLiteral("  _2021 2021"),
+                          QStringLiteral("    _2021_9 September"),
+                          QStringLiteral("      ~2 m9 (9-1-2021)"),
+                          QStringLiteral("    _2021_10 October"),
+                          QStringLiteral("      ~3 m10 (10-1-2021)"),
+                          QStringLiteral("    _2021_11 November"),
+                          QStringLiteral("      ~1 m11 (11-1-2021)")}));
+}
+
+void TestFrmMain::treeArrangement()
+{
+    TestEnvironment::addEntry(m_journal, 2010, 6, 3, QStringLiteral("b"));
+    TestEnvironment::addEntry(m_journal, 2010, 6, 2, QStringLiteral("A"));
+    TestEnvironment::addEntry(m_journal, 2010, 6, 1, QStringLiteral("c"));
+    const auto window = makeWindow();
+    auto* tree = child<QTreeWidget>(window.get(), "tvDreams");
+    auto* check = child<QPushButton>(window.get(), "Check1");
+    const auto entries = [tree] {
+        QStringList names;
+        for (const QString& line : treeLines(tree)) {
+            if (line.trimmed().startsWith(QLatin1Char('~')))
+                names.append(line.trimmed().section(QLatin1Char(' '), 1, 1));
+        }
+        return names;
+    };
+    QCOMPARE(entries(), (QStringList{QStringLiteral("c"), QStringLiteral("A"), QStringLiteral("b")}));
+
+    QTest::mouseClick(check, Qt::LeftButton);
+    QVERIFY(check->isChecked());
+    QCOMPARE(check->text(), QStringLiteral("Arrange by Date"));
+    QCOMPARE(entries(), (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")}));
+
+    QTest::mouseClick(check, Qt::LeftButton);
+    QCOMPARE(check->text(), QStringLiteral("Arrange by Name"));
+    QCOMPARE(entries(), (QStringList{QStringLiteral("c"), QStringLiteral("A"), QStringLiteral("b")}));
+}
+
+void TestFrmMain::treeToggleKeepsEditor()
+{
+    TestEnvironment::addEntry(m_journal, 2010, 6, 3, QStringLiteral("b"));
+    const auto window = makeWindow();
+    auto* tree = child<QTreeWidget>(window.get(), "tvDreams");
+    tree->expandAll();
+    auto* name = child<QLineEdit>(window.get(), "txtJournalName");
+    name->setText(QStringLiteral("typed"));
+    QTest::mouseClick(child<QPushButton>(window.get(), "Check1"), Qt::LeftButton);
+    QCOMPARE(name->text(), QStringLiteral("typed"));
+    // Rebuilt with only the root expanded.
+    const QStringList lines = treeLines(tree);
+    QCOMPARE(lines.filter(QStringLiteral("+")).size(), 1);
+    QVERIFY(lines.first().startsWith(QStringLiteral("+MyDreams")));
+}
+
+QTEST_MAIN(TestFrmMain)
 #include "tst_frmmain.moc"
