@@ -36,8 +36,8 @@ QString GuiStartupHost::executablePath() const
 
 std::unique_ptr<Databases> GuiStartupHost::openDatabases()
 {
-    const QString folder = DataFolder::locate(
-        m_programFolder, DataFolder::installedTemplateFolder(m_programFolder));
+    const QString folder =
+        DataFolder::locate(m_programFolder, DataFolder::installedTemplateFolder(m_programFolder));
     return std::make_unique<Databases>(folder);
 }
 

@@ -37,8 +37,8 @@ StartResult StartApplication(StartupHost& host, const QString& commandLine)
 
     if (!commandLine.isEmpty()) {
         result.outcome = host.showImportWindow(*result.databases, commandLine)
-            ? StartOutcome::ImportWindowShown
-            : StartOutcome::NothingShown;
+                             ? StartOutcome::ImportWindowShown
+                             : StartOutcome::NothingShown;
         return result;
     }
     host.showMainWindow(*result.databases);

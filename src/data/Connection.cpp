@@ -45,7 +45,8 @@ Connection::Connection(const QString& path)
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     if (!m_db.isValid())
-        throw DbError(cannotOpen(path, QStringLiteral("the SQLite driver for Qt is not installed.")));
+        throw DbError(
+            cannotOpen(path, QStringLiteral("the SQLite driver for Qt is not installed.")));
     // mode=rw: SQLite must never create a database file in the user's folder by itself.
     QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
     uri.setQuery(QStringLiteral("mode=rw"));
@@ -72,8 +73,9 @@ Connection::ChangeStamp Connection::changeStamp() const
 {
     QSqlQuery query(m_db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version"))
-        || !query.next())
+    if (!query.exec(
+            QStringLiteral("SELECT total_changes(), data_version FROM pragma_data_version")) ||
+        !query.next())
         return {};
     return {true, query.value(0).toLongLong(), query.value(1).toLongLong()};
 }

@@ -27,8 +27,8 @@ public:
         // An unknown stamp equals nothing, so a failed check always leads to a reload.
         bool operator==(const ChangeStamp& other) const
         {
-            return known && other.known && ownChanges == other.ownChanges
-                && dataVersion == other.dataVersion;
+            return known && other.known && ownChanges == other.ownChanges &&
+                   dataVersion == other.dataVersion;
         }
     };
     ChangeStamp changeStamp() const;

@@ -22,11 +22,12 @@ void copyTemplate(const QString& source, const QString& target)
     QTemporaryFile partial(target + QStringLiteral(".XXXXXX"));
     QFile input(source);
     if (!partial.open() || !input.open(QIODevice::ReadOnly))
-        throw DbError(QStringLiteral("Cannot create \"%1\": %2")
-                          .arg(target, partial.isOpen() ? input.errorString()
-                                                        : partial.errorString()));
+        throw DbError(
+            QStringLiteral("Cannot create \"%1\": %2")
+                .arg(target, partial.isOpen() ? input.errorString() : partial.errorString()));
     if (partial.write(input.readAll()) != input.size() || !partial.flush())
-        throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(target, partial.errorString()));
+        throw DbError(
+            QStringLiteral("Cannot create \"%1\": %2").arg(target, partial.errorString()));
     partial.close(); // QTemporaryFile creates it readable and writable by the user only
     if (partial.rename(target)) {
         partial.setAutoRemove(false); // it is the target now
@@ -34,7 +35,8 @@ void copyTemplate(const QString& source, const QString& target)
     }
     // When another start won the race, `partial` is removed by its destructor.
     if (!QFileInfo::exists(target))
-        throw DbError(QStringLiteral("Cannot create \"%1\": %2").arg(target, partial.errorString()));
+        throw DbError(
+            QStringLiteral("Cannot create \"%1\": %2").arg(target, partial.errorString()));
 }
 
 bool holds(const QString& folder, const char* fileName)
@@ -63,8 +65,8 @@ QString DataFolder::findFileIgnoringCase(const QString& path)
 
 QString DataFolder::installedTemplateFolder(const QString& programFolder)
 {
-    return QDir::cleanPath(programFolder + QLatin1Char('/')
-                           + QLatin1String(BuildInfo::shareFromBin));
+    return QDir::cleanPath(programFolder + QLatin1Char('/') +
+                           QLatin1String(BuildInfo::shareFromBin));
 }
 
 QString DataFolder::locate(const QString& programFolder, const QString& templateFolder)

@@ -18,7 +18,6 @@ Databases::Databases(const QString& folder)
     , m_rsDreams(OpenRecordset(*m_cnDreams, dreamsSql))
     , m_cnKeywords(openFile(folder, "keywords.dll"))
     , m_rsKeywords(OpenRecordset(*m_cnKeywords, keywordsSql))
-{
-}
+{}
 
 Databases::~Databases() = default;

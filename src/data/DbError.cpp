@@ -2,8 +2,7 @@
 
 DbError::DbError(const QString& message)
     : std::runtime_error(message.toStdString())
-{
-}
+{}
 
 QString DbError::message() const
 {

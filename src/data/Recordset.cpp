@@ -181,8 +181,8 @@ void Recordset::resolveTable()
             keys.append(query.value(0).toString());
     }
     if (keys.size() != 1)
-        throw DbError(
-            QStringLiteral("The table \"%1\" has no single key column to change rows by.").arg(table));
+        throw DbError(QStringLiteral("The table \"%1\" has no single key column to change rows by.")
+                          .arg(table));
     const auto column = m_columnByFoldedName.constFind(folded(keys.first()));
     if (column == m_columnByFoldedName.cend())
         throw DbError(QStringLiteral("The query \"%1\" does not read the key column \"%2\".")
@@ -212,8 +212,9 @@ void Recordset::update()
         insert.prepare(QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table));
     } else {
         const QStringList marks(columns.size(), QStringLiteral("?"));
-        insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                           .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
+        insert.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))));
         for (const QVariant& value : values)
             insert.addBindValue(value);
     }
@@ -230,9 +231,9 @@ void Recordset::update()
         allColumns.append(quoted(db, name));
     QSqlQuery readBack(db);
     readBack.setForwardOnly(true);
-    readBack.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                         .arg(allColumns.join(QLatin1Char(',')), table,
-                              quoted(db, m_fieldNames[m_keyColumn])));
+    readBack.prepare(
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+            .arg(allColumns.join(QLatin1Char(',')), table, quoted(db, m_fieldNames[m_keyColumn])));
     readBack.addBindValue(key);
     if (readBack.exec() && readBack.next()) {
         for (int column = 0; column < m_fieldNames.size(); ++column)

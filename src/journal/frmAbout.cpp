@@ -31,8 +31,8 @@ frmAbout::frmAbout(Platform platform, QWidget* parent)
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(AppInfo::windowCaption());
     // A fixed dialog border without minimise and maximise buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(Twips::size(7260, 4725));
 
     QPalette colours = palette();
@@ -49,30 +49,30 @@ frmAbout::frmAbout(Platform platform, QWidget* parent)
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.4);
     Label2->setFont(titleFont);
-    Label1 = named(new QLabel(QStringLiteral(
-                                  "Velloran keeps a journal of your dreams and reads them against "
+    Label1 = named(
+        new QLabel(QStringLiteral("Velloran keeps a journal of your dreams and reads them against "
                                   "a dictionary of dream symbols. Write down what you dreamt, "
                                   "browse your dreams by year and month, and let Velloran mark "
                                   "the symbols it finds and tell you what they may mean."),
-                              this),
-                   "Label1");
+                   this),
+        "Label1");
     Label1->setWordWrap(true);
     Line1 = named(new QFrame(this), "Line1");
     Line1->setFrameShape(QFrame::HLine);
     Line1->setFrameShadow(QFrame::Plain);
     Line1->setPalette(colours);
-    lblHomePage = named(
-        new LinkLabel(QStringLiteral("Visit the Velloran home page for news and new dream "
-                                     "dictionaries"),
-                      this),
-        "lblHomePage");
-    lblCoBrand = named(
-        new LinkLabel(QStringLiteral("Would you like Velloran under your own name? Ask about "
-                                     "co-branding"),
-                      this),
-        "lblCoBrand");
-    Label3 = named(new QLabel(QStringLiteral("Thank you for dreaming with Velloran."), this),
-                   "Label3");
+    lblHomePage =
+        named(new LinkLabel(QStringLiteral("Visit the Velloran home page for news and new dream "
+                                           "dictionaries"),
+                            this),
+              "lblHomePage");
+    lblCoBrand =
+        named(new LinkLabel(QStringLiteral("Would you like Velloran under your own name? Ask about "
+                                           "co-branding"),
+                            this),
+              "lblCoBrand");
+    Label3 =
+        named(new QLabel(QStringLiteral("Thank you for dreaming with Velloran."), this), "Label3");
     cmdOK = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");
     cmdOK->setFixedSize(Twips::size(1260, 345));
     // Enter presses it as the default button; Esc closes the box the same way.

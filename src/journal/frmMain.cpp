@@ -71,8 +71,7 @@ public:
     explicit ReadTransaction(QSqlDatabase db)
         : m_db(std::move(db))
         , m_open(m_db.transaction())
-    {
-    }
+    {}
     ~ReadTransaction()
     {
         // Nothing was written, so ending the read cannot lose anything.
@@ -97,9 +96,9 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
     setWindowTitle(AppInfo::windowCaption());
     setWindowIcon(Artwork::programIcon());
     // A sizable window with a minimise button and no maximise button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
     buildControls();
     buildMenus();
     setTabOrder();
@@ -149,7 +148,8 @@ void frmMain::buildControls()
     Check1->setCheckable(true);
 
     cmdPrint = button(QStringLiteral("&Print"), "cmdPrint", 1995, 375, client);
-    cmdNewJournal = button(QStringLiteral("Start &New Journal"), "cmdNewJournal", 1995, 375, client);
+    cmdNewJournal =
+        button(QStringLiteral("Start &New Journal"), "cmdNewJournal", 1995, 375, client);
     cmdSave = button(QStringLiteral("S&ave/Update Journal"), "cmdSave", 1995, 375, client);
     cmdSave->setEnabled(false);
     cmdDelete = button(QStringLiteral("&Delete Journal"), "cmdDelete", 1995, 375, client);
@@ -270,7 +270,8 @@ void frmMain::buildMenus()
     mnuOnline = named(mnuHelp->addAction(QStringLiteral("&Online Help")), "mnuOnline");
     mnuVisit = named(mnuHelp->addAction(QStringLiteral("&Visit Us Online")), "mnuVisit");
     mnuHelpSep1 = named(mnuHelp->addSeparator(), "mnuHelpSep1");
-    mnuUpdate = named(mnuHelp->addAction(QStringLiteral("Check for Software &Update")), "mnuUpdate");
+    mnuUpdate =
+        named(mnuHelp->addAction(QStringLiteral("Check for Software &Update")), "mnuUpdate");
     mnuHelpSep2 = named(mnuHelp->addSeparator(), "mnuHelpSep2");
     mnuAbout = named(mnuHelp->addAction(QStringLiteral("&About Software")), "mnuAbout");
 
@@ -280,9 +281,10 @@ void frmMain::buildMenus()
 
 void frmMain::setTabOrder()
 {
-    const QList<QWidget*> order{tvDreams,   txtJournalName, rtbJournalText, Check1,   cmdPrint,
-                                cmdNewJournal, cmdSave,     cmdDelete,      lvKeywords, cmdAnalyze,
-                                cmdNav1,    cmdReset,       cmdCancel,      ucDTP,    Command1};
+    const QList<QWidget*> order{tvDreams,   txtJournalName, rtbJournalText, Check1,
+                                cmdPrint,   cmdNewJournal,  cmdSave,        cmdDelete,
+                                lvKeywords, cmdAnalyze,     cmdNav1,        cmdReset,
+                                cmdCancel,  ucDTP,          Command1};
     // A control made of several (the date picker) takes its stops in their own order.
     QList<QWidget*> stops;
     for (QWidget* widget : order) {
@@ -356,8 +358,8 @@ void frmMain::LoadDreamTree(const bool& arrangeByDate)
 {
     tvDreams->clear();
     m_nodesByKey.clear();
-    QTreeWidgetItem* root = node(QStringLiteral("MyDreams"), QStringLiteral("My Dreams"),
-                                 Artwork::treeRoot());
+    QTreeWidgetItem* root =
+        node(QStringLiteral("MyDreams"), QStringLiteral("My Dreams"), Artwork::treeRoot());
     tvDreams->addTopLevelItem(root);
     root->setExpanded(true);
     m_nodesByKey.insert(keyOf(root), root);
@@ -385,8 +387,8 @@ void frmMain::LoadDreamTree(const bool& arrangeByDate)
     };
 
     {
-        const auto rs = OpenRecordset(*connection,
-                                      QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year"));
+        const auto rs = OpenRecordset(
+            *connection, QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year"));
         for (; !rs->eof(); rs->moveNext()) {
             const QString year = number(rs->field(u"Year"));
             QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, Artwork::treeYear());
@@ -419,9 +421,9 @@ void frmMain::LoadDreamTree(const bool& arrangeByDate)
     for (; !rs->eof(); rs->moveNext()) {
         const QString year = number(rs->field(u"Year"));
         const QString month = number(rs->field(u"Month"));
-        const QString text = rs->field(u"JournalName").toString() + QStringLiteral(" (") + month
-            + QLatin1Char('-') + number(rs->field(u"Day")) + QLatin1Char('-') + year
-            + QLatin1Char(')');
+        const QString text = rs->field(u"JournalName").toString() + QStringLiteral(" (") + month +
+                             QLatin1Char('-') + number(rs->field(u"Day")) + QLatin1Char('-') +
+                             year + QLatin1Char(')');
         add(nodeByKey(QLatin1Char('_') + year + QLatin1Char('_') + month),
             node(QLatin1Char('~') + number(rs->field(u"ID")), text, entryPicture));
     }

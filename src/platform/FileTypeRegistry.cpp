@@ -7,5 +7,4 @@ bool DesktopFileTypeRegistry::IsFileTypeRegistered()
 
 void DesktopFileTypeRegistry::RegisterFileType(const QString&, const QString&, const QString&,
                                                const QString&, int)
-{
-}
+{}

@@ -10,8 +10,7 @@ const QString group = QStringLiteral("Settings");
 
 SystemSettingsStore::SystemSettingsStore(QString applicationName)
     : m_applicationName(std::move(applicationName))
-{
-}
+{}
 
 QVariant SystemSettingsStore::value(const QString& key) const
 {

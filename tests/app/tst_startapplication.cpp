@@ -20,8 +20,7 @@ public:
     RecordingHost(FakeFileTypeRegistry& fileTypes, QString dataFolder)
         : m_fileTypes(fileTypes)
         , m_dataFolder(std::move(dataFolder))
-    {
-    }
+    {}
 
     FileTypeRegistry& fileTypes() override { return m_fileTypes; }
     QString executablePath() const override { return QStringLiteral("/opt/velloran/velloran"); }
@@ -115,9 +114,9 @@ void TestStartApplication::dispatch_data()
 
     const QString open = QStringLiteral("openDatabases");
     const QString file = QStringLiteral("\"/home/me/my dreams.udj\"");
-    QTest::newRow("no argument: main window")
-        << QString() << false << true << false << true << QStringList{open, QStringLiteral("showMainWindow")}
-        << int(StartOutcome::MainWindowShown);
+    QTest::newRow("no argument: main window") << QString() << false << true << false << true
+                                              << QStringList{open, QStringLiteral("showMainWindow")}
+                                              << int(StartOutcome::MainWindowShown);
     QTest::newRow("an argument: import window only")
         << file << false << true << false << true
         << QStringList{open, QStringLiteral("showImportWindow ") + file}
@@ -171,9 +170,10 @@ void TestStartApplication::registersTheFileTypeFirstOnlyWhenMissing_data()
 {
     QTest::addColumn<bool>("registered");
     QTest::addColumn<QStringList>("calls");
-    QTest::newRow("registered: nothing written") << true
-                                                 << QStringList{QStringLiteral("IsFileTypeRegistered")};
-    QTest::newRow("missing: registered") << false
+    QTest::newRow("registered: nothing written")
+        << true << QStringList{QStringLiteral("IsFileTypeRegistered")};
+    QTest::newRow("missing: registered")
+        << false
         << QStringList{QStringLiteral("IsFileTypeRegistered"),
                        QStringLiteral("RegisterFileType /opt/velloran/velloran .udj "
                                       "DreamKeywordsUpdate Dream Keywords Update 1")};
@@ -202,8 +202,8 @@ void TestStartApplication::databaseFailureIsReportedAndShowsNothing()
     RecordingHost host(m_fake.fileTypes, folder);
     host.previousInstance = true;
     const StartResult result = StartApplication(host, QString());
-    QCOMPARE(host.calls, (QStringList{QStringLiteral("openDatabases"),
-                                      QStringLiteral("reportStartupError")}));
+    QCOMPARE(host.calls,
+             (QStringList{QStringLiteral("openDatabases"), QStringLiteral("reportStartupError")}));
     QCOMPARE(result.outcome, StartOutcome::DatabaseFailed);
     QVERIFY(!result.databases);
     QVERIFY2(host.errors.value(0).contains(folder + QStringLiteral("/keywords.dll")),
@@ -243,7 +243,8 @@ void TestStartApplication::realHostShowsMainWindowAndComesForward()
     const QString program = m_env->freshDatabases(QStringLiteral("bin"));
     SingleInstance first(m_env->path(), QStringLiteral("velloran-test"));
     QVERIFY(first.tryLock());
-    GuiStartupHost host(m_fake.platform(), first, false, program, program + QStringLiteral("/velloran"));
+    GuiStartupHost host(m_fake.platform(), first, false, program,
+                        program + QStringLiteral("/velloran"));
     host.listen();
     const StartResult result = StartApplication(host, QString());
     QCOMPARE(result.outcome, StartOutcome::MainWindowShown);
@@ -270,7 +271,8 @@ void TestStartApplication::realHostReportsMissingDatabase()
     SingleInstance only(m_env->path(), QStringLiteral("velloran-test"));
     QVERIFY(only.tryLock());
     // No journal beside the program and no templates: the user's data folder cannot be set up.
-    GuiStartupHost host(m_fake.platform(), only, false, program, program + QStringLiteral("/velloran"));
+    GuiStartupHost host(m_fake.platform(), only, false, program,
+                        program + QStringLiteral("/velloran"));
     const StartResult result = StartApplication(host, QString());
     QCOMPARE(result.outcome, StartOutcome::DatabaseFailed);
     QVERIFY(!host.mainWindow());

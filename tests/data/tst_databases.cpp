@@ -65,12 +65,13 @@ void TestDatabases::shippedSchema()
 {
     Databases db(m_env->freshDatabases());
     QSqlQuery query(db.cnDreams().database());
-    QVERIFY(query.exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info('tblDreams')")));
+    QVERIFY(
+        query.exec(QStringLiteral("SELECT name, type, pk FROM pragma_table_info('tblDreams')")));
     QHash<QString, QString> types;
     while (query.next())
         types.insert(query.value(0).toString(),
-                     query.value(1).toString() + (query.value(2).toInt() ? QStringLiteral(" key")
-                                                                        : QString()));
+                     query.value(1).toString() +
+                         (query.value(2).toInt() ? QStringLiteral(" key") : QString()));
     QCOMPARE(types.value(QStringLiteral("ID")), QStringLiteral("INTEGER key"));
     for (const char* column : {"Year", "Month", "Day"})
         QCOMPARE(types.value(QLatin1String(column)), QStringLiteral("INTEGER"));
@@ -95,9 +96,10 @@ void TestDatabases::opensJournalBeforeDictionaryAndNamesTheFailingFile()
 {
     QFETCH(QString, removed);
     const QString folder = m_env->freshDatabases();
-    const QStringList files = removed == QStringLiteral("*")
-        ? QStringList{QStringLiteral("Dreams.dll"), QStringLiteral("keywords.dll")}
-        : QStringList{removed};
+    const QStringList files =
+        removed == QStringLiteral("*")
+            ? QStringList{QStringLiteral("Dreams.dll"), QStringLiteral("keywords.dll")}
+            : QStringList{removed};
     for (const QString& file : files)
         QVERIFY(QFile::remove(folder + QLatin1Char('/') + file));
     try {
@@ -105,8 +107,8 @@ void TestDatabases::opensJournalBeforeDictionaryAndNamesTheFailingFile()
         QFAIL("opened without a database");
     } catch (const DbError& error) {
         const QString named = removed == QStringLiteral("keywords.dll")
-            ? QStringLiteral("keywords.dll")
-            : QStringLiteral("dreams.dll");
+                                  ? QStringLiteral("keywords.dll")
+                                  : QStringLiteral("dreams.dll");
         QVERIFY2(error.message().contains(named), qPrintable(error.message()));
     }
 }

@@ -89,8 +89,9 @@ void TestRecordset::opensInQueryOrderWithFirstRowCurrent()
     QVERIFY(!rs->eof());
     QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("early"));
     QCOMPARE(rs->recordCount(), 3);
-    QCOMPARE(column(*rs, QStringLiteral("JournalName")),
-             (QStringList{QStringLiteral("early"), QStringLiteral("middle"), QStringLiteral("late")}));
+    QCOMPARE(
+        column(*rs, QStringLiteral("JournalName")),
+        (QStringList{QStringLiteral("early"), QStringLiteral("middle"), QStringLiteral("late")}));
     QVERIFY(rs->eof());
     rs->moveNext(); // past the end stays at the end
     QVERIFY(rs->eof());
@@ -403,8 +404,8 @@ void TestRecordset::openDatabaseRefusesBadFiles_data()
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
     QTest::addColumn<QString>("reason");
     QTest::newRow("missing") << QByteArray() << QStringLiteral("does not exist");
-    QTest::newRow("not a database") << QByteArray("Dear diary, I dreamt of a cat.\n")
-                                    << QStringLiteral("not a database");
+    QTest::newRow("not a database")
+        << QByteArray("Dear diary, I dreamt of a cat.\n") << QStringLiteral("not a database");
 }
 
 void TestRecordset::openDatabaseRefusesBadFiles()

@@ -5,8 +5,7 @@ QMessageBox::StandardButton FakeMessageBoxes::show(QWidget*, const MessageBoxReq
     shown.append(request);
     if (!answers.isEmpty())
         return answers.takeFirst();
-    return request.defaultButton != QMessageBox::NoButton ? request.defaultButton
-                                                          : QMessageBox::Ok;
+    return request.defaultButton != QMessageBox::NoButton ? request.defaultButton : QMessageBox::Ok;
 }
 
 QStringList FakeFileDialogs::getOpenFileNames(QWidget*, const OpenFileRequest& request)
@@ -27,9 +26,9 @@ bool FakeFileTypeRegistry::IsFileTypeRegistered()
     return registered;
 }
 
-void FakeFileTypeRegistry::RegisterFileType(const QString& executablePath,
-                                            const QString& extension, const QString& typeName,
-                                            const QString& description, int iconIndex)
+void FakeFileTypeRegistry::RegisterFileType(const QString& executablePath, const QString& extension,
+                                            const QString& typeName, const QString& description,
+                                            int iconIndex)
 {
     calls.append(QStringLiteral("RegisterFileType %1 %2 %3 %4 %5")
                      .arg(executablePath, extension, typeName, description)

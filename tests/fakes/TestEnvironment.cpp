@@ -35,9 +35,9 @@ TestEnvironment::TestEnvironment()
     for (const char* variable :
          {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
         const QString folder = m_dir.filePath(QString::fromLatin1(variable).toLower());
-        if (!QDir().mkpath(folder)
-            || !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                  | QFileDevice::ExeOwner))
+        if (!QDir().mkpath(folder) ||
+            !QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner))
             qFatal("Cannot prepare %s", qUtf8Printable(folder));
         qputenv(variable, QFile::encodeName(folder));
     }
@@ -52,8 +52,8 @@ QString TestEnvironment::freshDatabases(const QString& name) const
         const QString target = folder + QLatin1Char('/') + QLatin1String(file);
         QFile::remove(target); // absent on first use
         if (!QFile::copy(QStringLiteral(VELLORAN_BUILT_DATABASES "/") + QLatin1String(file),
-                         target)
-            || !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+                         target) ||
+            !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner))
             qFatal("Cannot copy the built %s", file);
     }
     return folder;
@@ -66,8 +66,8 @@ qint64 TestEnvironment::addEntry(const QString& journalPath, int year, int month
         QSqlQuery query(db);
         query.prepare(QStringLiteral("INSERT INTO tblDreams (Year, Month, Day, JournalName, "
                                      "JournalText) VALUES (?, ?, ?, ?, ?)"));
-        for (const QVariant& value : {QVariant(year), QVariant(month), QVariant(day),
-                                      QVariant(name), QVariant(text)})
+        for (const QVariant& value :
+             {QVariant(year), QVariant(month), QVariant(day), QVariant(name), QVariant(text)})
             query.addBindValue(value);
         if (!query.exec())
             qFatal("Cannot add an entry: %s", qUtf8Printable(query.lastError().text()));

@@ -50,8 +50,9 @@ QStringList treeLines(QTreeWidget* tree)
 {
     QStringList lines;
     const std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
-        lines.append(QString(depth * 2, QLatin1Char(' ')) + (item->isExpanded() ? QStringLiteral("+") : QString())
-                     + frmMain::keyOf(item) + QLatin1Char(' ') + item->text(0));
+        lines.append(QString(depth * 2, QLatin1Char(' ')) +
+                     (item->isExpanded() ? QStringLiteral("+") : QString()) + frmMain::keyOf(item) +
+                     QLatin1Char(' ') + item->text(0));
         for (int i = 0; i < item->childCount(); ++i)
             walk(item->child(i), depth + 1);
     };
@@ -64,8 +65,8 @@ QStringList actionNames(const QList<QAction*>& actions)
 {
     QStringList names;
     for (const QAction* action : actions)
-        names.append(action->objectName() + QLatin1Char('|')
-                     + (action->isSeparator() ? QStringLiteral("-") : action->text()));
+        names.append(action->objectName() + QLatin1Char('|') +
+                     (action->isSeparator() ? QStringLiteral("-") : action->text()));
     return names;
 }
 
@@ -158,7 +159,8 @@ void TestFrmMain::controlsAtFirstView_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<bool>("enabled");
 
-    const auto row = [](const char* name, const char* className, const QString& text, bool enabled) {
+    const auto row = [](const char* name, const char* className, const QString& text,
+                        bool enabled) {
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(className) << text
                             << enabled;
     };
@@ -199,8 +201,8 @@ void TestFrmMain::controlsAtFirstView()
     QCOMPARE(QString::fromLatin1(widget->metaObject()->className()), className);
     if (!text.isEmpty())
         QCOMPARE(textOf(widget), text);
-    else if (className == QStringLiteral("LinkLabel") || className == QStringLiteral("QGroupBox")
-             || name == QStringLiteral("Label3"))
+    else if (className == QStringLiteral("LinkLabel") || className == QStringLiteral("QGroupBox") ||
+             name == QStringLiteral("Label3"))
         QVERIFY2(!textOf(widget).isEmpty(), "promotional text missing"); // our own wording
     QCOMPARE(widget->isEnabled(), enabled);
 }
@@ -219,25 +221,26 @@ void TestFrmMain::menus()
     QCOMPARE(actionNames(file->actions()),
              (QStringList{QStringLiteral("mnuImport|&Update Dream Dictionary"),
                           QStringLiteral("mnuFileSep|-"), QStringLiteral("mnuExit1|&Exit")}));
-    QCOMPARE(actionNames(help->actions()),
-             (QStringList{QStringLiteral("mnuOnline|&Online Help"),
-                          QStringLiteral("mnuVisit|&Visit Us Online"),
-                          QStringLiteral("mnuHelpSep1|-"),
-                          QStringLiteral("mnuUpdate|Check for Software &Update"),
-                          QStringLiteral("mnuHelpSep2|-"),
-                          QStringLiteral("mnuAbout|&About Software")}));
+    QCOMPARE(
+        actionNames(help->actions()),
+        (QStringList{QStringLiteral("mnuOnline|&Online Help"),
+                     QStringLiteral("mnuVisit|&Visit Us Online"), QStringLiteral("mnuHelpSep1|-"),
+                     QStringLiteral("mnuUpdate|Check for Software &Update"),
+                     QStringLiteral("mnuHelpSep2|-"), QStringLiteral("mnuAbout|&About Software")}));
     QVERIFY(!window->findChild<QAction*>(QStringLiteral("mnuDonate"))->menu());
 }
 
 void TestFrmMain::tabOrder()
 {
     const auto window = makeWindow();
-    const QStringList expected{
-        QStringLiteral("tvDreams"),  QStringLiteral("txtJournalName"), QStringLiteral("rtbJournalText"),
-        QStringLiteral("Check1"),    QStringLiteral("cmdPrint"),       QStringLiteral("cmdNewJournal"),
-        QStringLiteral("cmdSave"),   QStringLiteral("cmdDelete"),      QStringLiteral("lvKeywords"),
-        QStringLiteral("cmdAnalyze"), QStringLiteral("cmdNav(1)"),     QStringLiteral("cmdReset"),
-        QStringLiteral("cmdCancel"), QStringLiteral("ucDTP"),          QStringLiteral("Command1")};
+    const QStringList expected{QStringLiteral("tvDreams"),       QStringLiteral("txtJournalName"),
+                               QStringLiteral("rtbJournalText"), QStringLiteral("Check1"),
+                               QStringLiteral("cmdPrint"),       QStringLiteral("cmdNewJournal"),
+                               QStringLiteral("cmdSave"),        QStringLiteral("cmdDelete"),
+                               QStringLiteral("lvKeywords"),     QStringLiteral("cmdAnalyze"),
+                               QStringLiteral("cmdNav(1)"),      QStringLiteral("cmdReset"),
+                               QStringLiteral("cmdCancel"),      QStringLiteral("ucDTP"),
+                               QStringLiteral("Command1")};
     // Walk the focus chain from the tree and note each listed control (or the date picker, by
     // its lists) in the order reached.
     QStringList reached;
@@ -245,7 +248,8 @@ void TestFrmMain::tabOrder()
     QWidget* widget = start;
     do {
         QString name = widget->objectName();
-        if (widget->parentWidget() && widget->parentWidget()->objectName() == QStringLiteral("ucDTP"))
+        if (widget->parentWidget() &&
+            widget->parentWidget()->objectName() == QStringLiteral("ucDTP"))
             name = QStringLiteral("ucDTP");
         if (expected.contains(name) && !reached.contains(name))
             reached.append(name);
@@ -340,9 +344,8 @@ void TestFrmMain::aboutBox()
     QVERIFY(!QApplication::activeModalWidget());
 
     // Esc closes it as well.
-    QTimer::singleShot(0, this, [] {
-        QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape);
-    });
+    QTimer::singleShot(0, this,
+                       [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
     window->findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
     QVERIFY(!QApplication::activeModalWidget());
 }
@@ -373,16 +376,15 @@ void TestFrmMain::treeShowsYearsMonthsAndEntries()
         TestEnvironment::addEntry(m_journal, 2021, month, 1, QStringLiteral("m%1").arg(month));
     TestEnvironment::addEntry(m_journal, 2008, 3, 5, QString());
     const auto window = makeWindow();
-    QCOMPARE(treeLines(child<QTreeWidget>(window.get(), "tvDreams")),
-             (QStringList{QStringLiteral("+MyDreams My Dreams"), QStringLiteral("  _2008 2008"),
-                          QStringLiteral("    _2008_3 March"),
-                          QStringLiteral("      ~4  (3-5-2008)"), QStringLiteral("  _2021 2021"),
-                          QStringLiteral("    _2021_9 September"),
-                          QStringLiteral("      ~2 m9 (9-1-2021)"),
-                          QStringLiteral("    _2021_10 October"),
-                          QStringLiteral("      ~3 m10 (10-1-2021)"),
-                          QStringLiteral("    _2021_11 November"),
-                          QStringLiteral("      ~1 m11 (11-1-2021)")}));
+    QCOMPARE(
+        treeLines(child<QTreeWidget>(window.get(), "tvDreams")),
+        (QStringList{
+            QStringLiteral("+MyDreams My Dreams"), QStringLiteral("  _2008 2008"),
+            QStringLiteral("    _2008_3 March"), QStringLiteral("      ~4  (3-5-2008)"),
+            QStringLiteral("  _2021 2021"), QStringLiteral("    _2021_9 September"),
+            QStringLiteral("      ~2 m9 (9-1-2021)"), QStringLiteral("    _2021_10 October"),
+            QStringLiteral("      ~3 m10 (10-1-2021)"), QStringLiteral("    _2021_11 November"),
+            QStringLiteral("      ~1 m11 (11-1-2021)")}));
 }
 
 void TestFrmMain::treeArrangement()
@@ -401,16 +403,19 @@ void TestFrmMain::treeArrangement()
         }
         return names;
     };
-    QCOMPARE(entries(), (QStringList{QStringLiteral("c"), QStringLiteral("A"), QStringLiteral("b")}));
+    QCOMPARE(entries(),
+             (QStringList{QStringLiteral("c"), QStringLiteral("A"), QStringLiteral("b")}));
 
     QTest::mouseClick(check, Qt::LeftButton);
     QVERIFY(check->isChecked());
     QCOMPARE(check->text(), QStringLiteral("Arrange by Date"));
-    QCOMPARE(entries(), (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")}));
+    QCOMPARE(entries(),
+             (QStringList{QStringLiteral("A"), QStringLiteral("b"), QStringLiteral("c")}));
 
     QTest::mouseClick(check, Qt::LeftButton);
     QCOMPARE(check->text(), QStringLiteral("Arrange by Name"));
-    QCOMPARE(entries(), (QStringList{QStringLiteral("c"), QStringLiteral("A"), QStringLiteral("b")}));
+    QCOMPARE(entries(),
+             (QStringList{QStringLiteral("c"), QStringLiteral("A"), QStringLiteral("b")}));
 }
 
 void TestFrmMain::treeToggleKeepsEditor()
