@@ -17,7 +17,7 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-// Frame: quint32 payload size, then the payload (magic, kind, path, token), all in QDataStream form.
+// Frame: quint32 payload size, then the payload (magic, kind, path, token); all QDataStream.
 constexpr quint32 kMagic = 0x564C524E; // "VLRN"
 constexpr auto kStreamVersion = QDataStream::Qt_6_0;
 // A path and a token are far below this; anything bigger is not one of ours.
@@ -237,7 +237,7 @@ InstanceRequest SingleInstance::requestFor(const QString& commandLine)
 void SingleInstance::acceptConnections()
 {
     while (QLocalSocket* socket = m_server.nextPendingConnection()) {
-        // The socket is a child of the server; deleting it on disconnect keeps clients from piling up.
+        // A child of the server; deleted on disconnect so that clients do not pile up.
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] { readFrom(socket); });
         readFrom(socket);

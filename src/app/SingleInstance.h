@@ -58,8 +58,9 @@ public:
     // Primary only (needs QCoreApplication): start listening. False with an error text on failure.
     [[nodiscard]] bool listen(QString* error);
 
-    // Secondary (needs QCoreApplication): connect (retrying up to `timeout` while the primary comes
-    // up), send, wait until written. True when delivered to the primary's socket.
+    // Secondary: connect (retrying up to `timeout` while the primary comes up), send, wait until
+    // written. Blocking; needs no event loop. True when delivered to the primary's socket (it is
+    // then the primary's to read, even if this process exits at once).
     [[nodiscard]] bool sendToPrimary(const InstanceRequest& request,
                                      std::chrono::milliseconds timeout = std::chrono::seconds(2));
 

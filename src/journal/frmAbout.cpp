@@ -62,15 +62,13 @@ frmAbout::frmAbout(Platform platform, QWidget* parent)
     Line1->setFrameShadow(QFrame::Plain);
     Line1->setPalette(colours);
     lblHomePage =
-        named(new LinkLabel(QStringLiteral("Visit the Velloran home page for news and new dream "
-                                           "dictionaries"),
-                            this),
+        named(new LinkLabel(
+                  QStringLiteral("Visit the Velloran home page for news and dictionaries"), this),
               "lblHomePage");
-    lblCoBrand =
-        named(new LinkLabel(QStringLiteral("Would you like Velloran under your own name? Ask about "
-                                           "co-branding"),
-                            this),
-              "lblCoBrand");
+    lblCoBrand = named(
+        new LinkLabel(QStringLiteral("Offer Velloran under your own name: ask about co-branding"),
+                      this),
+        "lblCoBrand");
     Label3 =
         named(new QLabel(QStringLiteral("Thank you for dreaming with Velloran."), this), "Label3");
     cmdOK = named(new QPushButton(QStringLiteral("OK"), this), "cmdOK");

@@ -1,7 +1,8 @@
 // Test helper: starts like the program does and reports which role it got.
 //   instance_probe <runtimeDir> <key> <holdMs> [quitAfterRequests]
-// Primary: prints "primary" (or "primary (takeover)"), stays up holdMs ms or until quitAfterRequests
-// requests have arrived, then prints "received N". Secondary: prints "secondary delivered".
+// Primary: prints "primary" (or "primary (takeover)"), stays up holdMs ms or until
+// quitAfterRequests requests have arrived, then prints "received N".
+// Secondary: prints "secondary delivered".
 #include "app/SingleInstance.h"
 
 #include <QCoreApplication>

@@ -206,8 +206,9 @@ void TestSingleInstance::badFrameIsDropped_data()
     QTest::newRow("payload cut short") << framed(good.left(good.size() - 2));
     QTest::newRow("trailing bytes") << framed(good + "junk");
     QTest::newRow("oversized frame") << framed(QByteArray(1024 * 1024, 'x')).left(4096);
-    QTest::newRow("odd string length") << framed(QByteArray::fromHex("564C524E" "01" "00000003"
-                                                                    "414243" "FFFFFFFF"));
+    // magic, kind, a UTF-16 string of 3 bytes (UTF-16 needs an even count), null token
+    QTest::newRow("odd string length")
+        << framed(QByteArray::fromHex("564C524E 01 00000003 414243 FFFFFFFF"));
 }
 
 void TestSingleInstance::badFrameIsDropped()
@@ -299,9 +300,9 @@ void TestSingleInstance::simultaneousStartsGiveOnePrimary()
         auto& probe = probes.emplace_back(std::make_unique<QProcess>());
         probe->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The primary quits once every other start has reached it.
-        probe->start(QStringLiteral(INSTANCE_PROBE),
-                     {dir.path(), kKey, QString::number(kProcessTimeoutMs),
-                      QString::number(kStarts - 1)});
+        probe->start(
+            QStringLiteral(INSTANCE_PROBE),
+            {dir.path(), kKey, QString::number(kProcessTimeoutMs), QString::number(kStarts - 1)});
     }
     QStringList lines;
     for (const auto& probe : probes) {
