@@ -109,7 +109,7 @@ bool ensureDir(const QString& path)
 
 SingleInstance::SingleInstance(QString runtimeDir, QString key, QObject* parent)
     : QObject(parent)
-    , m_runtimeDir(QDir::cleanPath(std::move(runtimeDir)))
+    , m_runtimeDir(QDir::cleanPath(QDir(std::move(runtimeDir)).absolutePath()))
     // Absolute, so QLocalServer does not place it under the temp folder. Keep runtimeDir + key
     // short: the whole path must fit sockaddr_un::sun_path (107 characters).
     , m_socketPath(m_runtimeDir + u'/' + key + ".socket"_L1)
