@@ -69,7 +69,7 @@ void Recordset::load()
                           .arg(m_connection.path(), query.lastError().text()));
 
     m_indexes.clear();
-    m_newRow.reset();
+    m_pending.reset();
     ++m_loadCount;
     if (m_filter)
         applyFilter();
@@ -90,22 +90,21 @@ void Recordset::showAll()
 
 bool Recordset::eof() const
 {
-    return !m_newRow && m_position >= m_visible.size();
+    return !m_pending && m_position >= m_visible.size();
 }
 
 void Recordset::moveFirst()
 {
-    discardNewRow();
+    discardPending();
     m_position = 0;
 }
 
 void Recordset::moveNext()
 {
-    if (m_newRow) {
-        discardNewRow();
-        return;
-    }
-    if (m_position < m_visible.size())
+    const bool wasNew = m_pending && !m_pending->stored;
+    discardPending();
+    // Leaving a new row returns to the row that was current before it.
+    if (!wasNew && m_position < m_visible.size())
         ++m_position;
 }
 
@@ -124,8 +123,8 @@ int Recordset::columnOf(QStringView name) const
 
 const Recordset::Row* Recordset::currentRow() const
 {
-    if (m_newRow)
-        return &*m_newRow;
+    if (m_pending)
+        return &m_pending->values;
     if (m_position >= m_visible.size())
         return nullptr;
     return &*m_rows[static_cast<std::size_t>(m_visible[m_position])];
@@ -143,21 +142,27 @@ QVariant Recordset::field(QStringView name) const
 void Recordset::setField(QStringView name, const QVariant& value)
 {
     const int column = columnOf(name);
-    if (!m_newRow)
-        throw DbError(QStringLiteral("\"%1\" can only be set on a row begun by AddNew.").arg(name));
-    (*m_newRow)[column] = value;
-    m_assigned[static_cast<std::size_t>(column)] = true;
+    if (!m_pending) {
+        if (m_position >= m_visible.size())
+            throw DbError(QStringLiteral("There is no current row to set \"%1\" in.").arg(name));
+        const auto row = static_cast<std::size_t>(m_visible[m_position]);
+        m_pending = PendingRow{
+            *m_rows[row], std::vector<bool>(static_cast<std::size_t>(m_fieldNames.size())), row};
+    }
+    m_pending->values[column] = value;
+    m_pending->assigned[static_cast<std::size_t>(column)] = true;
 }
 
 void Recordset::addNew()
 {
-    m_newRow = Row(m_fieldNames.size());
-    m_assigned.assign(static_cast<std::size_t>(m_fieldNames.size()), false);
+    m_pending =
+        PendingRow{Row(m_fieldNames.size()),
+                   std::vector<bool>(static_cast<std::size_t>(m_fieldNames.size())), std::nullopt};
 }
 
-void Recordset::discardNewRow()
+void Recordset::discardPending()
 {
-    m_newRow.reset();
+    m_pending.reset();
 }
 
 void Recordset::resolveTable()
@@ -193,17 +198,62 @@ void Recordset::resolveTable()
 
 void Recordset::update()
 {
-    if (!m_newRow)
-        throw DbError(QStringLiteral("Update called without AddNew."));
+    if (!m_pending)
+        throw DbError(QStringLiteral("There is no new or changed row to store."));
     resolveTable();
-    QSqlDatabase db = m_connection.database();
+    if (m_pending->stored)
+        updateStored(*m_pending->stored);
+    else
+        insertNew();
+}
 
+void Recordset::updateStored(std::size_t row)
+{
+    QSqlDatabase db = m_connection.database();
+    QStringList assignments;
+    QVariantList values;
+    for (int column = 0; column < m_fieldNames.size(); ++column) {
+        if (m_pending->assigned[static_cast<std::size_t>(column)]) {
+            assignments.append(quoted(db, m_fieldNames[column]) + QStringLiteral(" = ?"));
+            values.append(m_pending->values.at(column));
+        }
+    }
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                      .arg(quoted(db, m_table), assignments.join(QLatin1Char(',')),
+                           quoted(db, m_fieldNames[m_keyColumn])));
+    for (const QVariant& value : std::as_const(values))
+        query.addBindValue(value);
+    query.addBindValue(m_rows[row]->at(m_keyColumn));
+    if (!query.exec())
+        throw DbError(QStringLiteral("Cannot store the changed row in \"%1\": %2")
+                          .arg(m_connection.path(), query.lastError().text()));
+    if (query.numRowsAffected() != 1)
+        throw DbError(QStringLiteral("Cannot store the changed row in \"%1\": the row no longer "
+                                     "exists.")
+                          .arg(m_connection.path()));
+
+    for (auto index = m_indexes.begin(); index != m_indexes.end(); ++index) {
+        const QString before = filterKey(m_rows[row]->at(index.key()));
+        const QString after = filterKey(m_pending->values.at(index.key()));
+        if (before != after) {
+            index->remove(before, static_cast<int>(row));
+            index->insert(after, static_cast<int>(row));
+        }
+    }
+    m_rows[row] = std::move(m_pending->values);
+    m_pending.reset();
+}
+
+void Recordset::insertNew()
+{
+    QSqlDatabase db = m_connection.database();
     QStringList columns;
     QVariantList values;
     for (int column = 0; column < m_fieldNames.size(); ++column) {
-        if (m_assigned[static_cast<std::size_t>(column)]) {
+        if (m_pending->assigned[static_cast<std::size_t>(column)]) {
             columns.append(quoted(db, m_fieldNames[column]));
-            values.append(m_newRow->at(column));
+            values.append(m_pending->values.at(column));
         }
     }
     QSqlQuery insert(db);
@@ -224,7 +274,7 @@ void Recordset::update()
     const QVariant key = insert.lastInsertId();
 
     // Read the stored row back so defaults and the assigned key show as the database holds them.
-    Row stored = *m_newRow;
+    Row stored = m_pending->values;
     stored[m_keyColumn] = key;
     QStringList allColumns;
     for (const QString& name : std::as_const(m_fieldNames))
@@ -245,17 +295,17 @@ void Recordset::update()
     for (auto index = m_indexes.begin(); index != m_indexes.end(); ++index)
         index->insert(filterKey(stored.at(index.key())), row);
     m_rows.emplace_back(std::move(stored));
-    m_newRow.reset();
+    m_pending.reset();
     m_visible.push_back(row);
     m_position = m_visible.size() - 1;
 }
 
 void Recordset::remove()
 {
-    if (m_newRow) {
-        discardNewRow();
+    const bool wasNew = m_pending && !m_pending->stored;
+    discardPending();
+    if (wasNew)
         return;
-    }
     if (m_position >= m_visible.size())
         throw DbError(QStringLiteral("There is no current row to delete."));
     resolveTable();
@@ -328,7 +378,7 @@ void Recordset::applyFilter()
 void Recordset::setFilter(const Filter& filter)
 {
     const int column = columnOf(filter.field);
-    discardNewRow();
+    discardPending();
     m_filter = filter;
     m_filterColumn = column;
     applyFilter();
@@ -336,7 +386,7 @@ void Recordset::setFilter(const Filter& filter)
 
 void Recordset::clearFilter()
 {
-    discardNewRow();
+    discardPending();
     m_filter.reset();
     m_filterColumn = -1;
     showAll();
@@ -345,7 +395,7 @@ void Recordset::clearFilter()
 void Recordset::requery()
 {
     if (m_connection.changeStamp() == m_loadedStamp) {
-        discardNewRow();
+        discardPending();
         if (m_filter)
             applyFilter();
         else

@@ -37,12 +37,15 @@ public:
     QStringList fieldNames() const { return m_fieldNames; }
     // The named field of the current row; names match without regard to letter case.
     QVariant field(QStringView name) const;
-    // Sets a field of the row begun by addNew.
+    // Sets a field of the row begun by addNew, or else of the current row, whose changes then
+    // wait for update().
     void setField(QStringView name, const QVariant& value);
 
-    // Begins a new row and makes it current. Moving away before update() discards it.
+    // Begins a new row and makes it current. Moving away before update() discards it, as it
+    // discards changes to the current row.
     void addNew();
-    // Stores the row begun by addNew. It stays current, with its database-assigned key readable.
+    // Stores the row begun by addNew (it stays current, with its database-assigned key readable)
+    // or the changed fields of the current row.
     void update();
     // Deletes the current row from its table at once. The following row becomes current.
     void remove();
@@ -67,7 +70,9 @@ private:
     void applyFilter();
     int columnOf(QStringView name) const;
     const Row* currentRow() const;
-    void discardNewRow();
+    void discardPending();
+    void insertNew();
+    void updateStored(std::size_t row);
     void resolveTable();
     const QMultiHash<QString, int>& indexOf(int column);
     static QString filterKey(const QVariant& value);
@@ -81,8 +86,13 @@ private:
     std::vector<std::optional<Row>> m_rows;
     std::vector<int> m_visible;
     std::size_t m_position = 0;
-    std::optional<Row> m_newRow;
-    std::vector<bool> m_assigned; // which fields of the new row were set
+    // A row begun by addNew (no `stored`), or changes to the stored row `stored`.
+    struct PendingRow {
+        Row values;
+        std::vector<bool> assigned;
+        std::optional<std::size_t> stored;
+    };
+    std::optional<PendingRow> m_pending;
     std::optional<Filter> m_filter;
     int m_filterColumn = -1;
     QHash<int, QMultiHash<QString, int>> m_indexes;

@@ -39,7 +39,8 @@ private Q_SLOTS:
     void fieldNamesIgnoreLetterCase();
     void unknownFieldAndMissingRowAreErrors();
     void addNewStoresRowAndReadsBackItsId();
-    void writingOutsideAddNewIsAnError();
+    void changingTheCurrentRow();
+    void changingIsRefusedWithoutARow();
     void movingAwayDiscardsTheNewRow();
     void removeDeletesAtOnceAndMovesOn();
     void filterOnIdFindsOneRow();
@@ -195,15 +196,60 @@ void TestRecordset::addNewStoresRowAndReadsBackItsId()
     QCOMPARE(seen->field(u"Day").toInt(), 14);
 }
 
-void TestRecordset::writingOutsideAddNewIsAnError()
+void TestRecordset::changingTheCurrentRow()
 {
-    TestEnvironment::addEntry(m_journal, 2001, 2, 3, QStringLiteral("n"));
+    const qint64 id = TestEnvironment::addEntry(m_journal, 2001, 2, 3, QStringLiteral("old"));
+    TestEnvironment::addEntry(m_journal, 2001, 2, 4, QStringLiteral("other"));
     QString path = m_journal;
     const auto cn = OpenDatabase(path);
     const auto rs = OpenRecordset(*cn, dreamsSql);
-    QVERIFY_THROWS_EXCEPTION(DbError, rs->setField(u"JournalName", QStringLiteral("x")));
+    QCOMPARE(rs->recordCount(), 2);
+    rs->setFilter({QStringLiteral("JournalName"), QStringLiteral("old")}); // builds the index
+
+    rs->setField(u"JournalName", QStringLiteral("new"));
+    rs->setField(u"Day", 9);
+    QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("new"));
+    rs->update();
+    QCOMPARE(rs->field(u"ID").toLongLong(), id);
+
+    // The snapshot, its filter index and the table all hold the change.
+    rs->setFilter({QStringLiteral("JournalName"), QStringLiteral("new")});
+    QCOMPARE(rs->recordCount(), 1);
+    rs->setFilter({QStringLiteral("JournalName"), QStringLiteral("old")});
+    QCOMPARE(rs->recordCount(), 0);
+    QString again = m_journal;
+    const auto other = OpenDatabase(again);
+    const auto seen = OpenRecordset(*other, dreamsSql);
+    seen->setFilter({QStringLiteral("ID"), id});
+    QCOMPARE(seen->field(u"JournalName").toString(), QStringLiteral("new"));
+    QCOMPARE(seen->field(u"Day").toInt(), 9);
+    QCOMPARE(seen->field(u"Year").toInt(), 2001); // untouched fields stay
+
+    // Changes not stored are dropped by moving away.
+    rs->clearFilter();
+    rs->setField(u"JournalName", QStringLiteral("dropped"));
+    rs->moveFirst();
+    QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("new"));
+}
+
+void TestRecordset::changingIsRefusedWithoutARow()
+{
+    const qint64 id = TestEnvironment::addEntry(m_journal, 2001, 2, 3, QStringLiteral("n"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->update()); // nothing begun
+
+    // A row deleted by another connection cannot be changed; the snapshot keeps its values.
+    TestEnvironment::exec(m_journal, QStringLiteral("DELETE FROM tblDreams WHERE ID = %1").arg(id));
+    rs->setField(u"JournalName", QStringLiteral("x"));
     QVERIFY_THROWS_EXCEPTION(DbError, rs->update());
+    rs->moveFirst();
     QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("n"));
+
+    rs->moveNext();
+    QVERIFY(rs->eof());
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->setField(u"JournalName", QStringLiteral("x")));
 }
 
 void TestRecordset::movingAwayDiscardsTheNewRow()
