@@ -4,11 +4,13 @@
 #include "data/Databases.h"
 #include "data/DbError.h"
 #include "journal/Artwork.h"
+#include "journal/JournalTree.h"
 #include "journal/LinkLabel.h"
 #include "journal/Twips.h"
 #include "journal/UserControl1.h"
 #include "journal/frmAbout.h"
 
+#include <QCloseEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -23,7 +25,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include <vector>
+#include <algorithm>
 
 namespace {
 
@@ -58,6 +60,12 @@ QTreeWidgetItem* node(const QString& key, const QString& text, const QIcon& pict
     item->setData(0, keyRole, key);
     item->setIcon(0, picture);
     return item;
+}
+
+// Only blanks count as blank: a text of line breaks or tabs is kept as written.
+bool isBlank(const QString& text)
+{
+    return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
 QString number(const QVariant& value)
@@ -123,7 +131,7 @@ void frmMain::buildControls()
     auto* client = new QWidget(this);
     setCentralWidget(client);
 
-    tvDreams = named(new QTreeWidget(client), "tvDreams");
+    tvDreams = named(new JournalTree(client), "tvDreams");
     tvDreams->setHeaderHidden(true);
     tvDreams->setColumnCount(1);
     tvDreams->setIconSize(QSize(16, 16));
@@ -309,6 +317,17 @@ void frmMain::connectHandlers()
     connect(mnuImport, &QAction::triggered, this, &frmMain::mnuImport_Click);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     connect(Check1, &QPushButton::clicked, this, &frmMain::Check1_Click);
+
+    connect(tvDreams, &QTreeWidget::itemClicked, this,
+            [this](QTreeWidgetItem* node) { tvDreams_NodeClick(node); });
+    connect(tvDreams, &JournalTree::nodeReachedByKey, this, &frmMain::tvDreams_NodeClick);
+    connect(tvDreams, &JournalTree::nodeRequested, this, &frmMain::onNodeRequested);
+    connect(tvDreams, &JournalTree::keyReleased, this, &frmMain::tvDreams_KeyUp);
+    tvDreams->setLeaveGuard([this] { return hasUnsavedChanges(); });
+    connect(cmdNewJournal, &QPushButton::clicked, this, &frmMain::cmdNewJournal_Click);
+    connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
+    connect(cmdDelete, &QPushButton::clicked, this, &frmMain::cmdDelete_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmMain::cmdCancel_Click);
 }
 
 void frmMain::Form_Load()
@@ -435,6 +454,314 @@ void frmMain::Check1_Click()
     loadTreeReportingFailure();
     Check1->setText(Check1->isChecked() ? QStringLiteral("Arrange by Date")
                                         : QStringLiteral("Arrange by Name"));
+}
+
+bool frmMain::ValidateJournalEntry()
+{
+    const auto refuse = [this](const QString& text, QWidget* control) {
+        m_platform.messages.show(this, MessageBoxRequest{text, AppInfo::applicationTitle(),
+                                                         QMessageBox::Warning, QMessageBox::Ok,
+                                                         QMessageBox::Ok});
+        control->setFocus(); // a disabled control does not take it: the focus stays
+        return false;
+    };
+    if (isBlank(txtJournalName->text()))
+        return refuse(QStringLiteral("Journal Name cannot be blank."), txtJournalName);
+    if (isBlank(rtbJournalText->toPlainText()))
+        return refuse(QStringLiteral("Journal Entry cannot be blank."), rtbJournalText);
+    return true;
+}
+
+bool frmMain::ShowJournalEntry(const QString& key)
+{
+    const qint64 id = key.mid(1).toLongLong();
+    Recordset& rs = m_db.rsDreams();
+    bool shown = false;
+    try {
+        rs.setFilter({QStringLiteral("ID"), id});
+        if (rs.eof())
+            throw DbError(QStringLiteral("The entry is no longer in the journal."));
+        txtJournalName->setEnabled(true);
+        txtJournalName->setText(rs.field(u"JournalName").toString());
+        rtbJournalText->setEnabled(true);
+        rtbJournalText->setPlainText(rs.field(u"JournalText").toString());
+        ucDTP->setEnabled(true);
+        const QDate date(rs.field(u"Year").toInt(), rs.field(u"Month").toInt(),
+                         rs.field(u"Day").toInt());
+        if (!ucDTP->setValue(date))
+            reportError(QStringLiteral("The date of this entry (%1) cannot be shown: dates run "
+                                       "from 1 January 1980 to 31 December 2099.")
+                            .arg(QLocale().toString(date, QLocale::LongFormat)));
+        m_shownId = id;
+        m_shownContents = editorContents();
+        shown = true;
+    } catch (const DbError& error) {
+        reportError(
+            QStringLiteral("The journal entry could not be shown.\n\n%1").arg(error.message()));
+    }
+    rs.clearFilter();
+    return shown;
+}
+
+void frmMain::EnableJournalEditor(bool enabled)
+{
+    txtJournalName->setEnabled(enabled);
+    rtbJournalText->setEnabled(enabled);
+    ucDTP->setEnabled(enabled);
+}
+
+void frmMain::ClearJournalEditor()
+{
+    rtbJournalText->setEnabled(false);
+    txtJournalName->clear();
+    rtbJournalText->clear();
+    // Today lies in the picker's range on any working clock; otherwise the date stays as it was.
+    if (!ucDTP->setValue(m_platform.clock.today()))
+        qWarning("Today's date is outside the date picker's range");
+    m_shownId.reset();
+}
+
+void frmMain::tvDreams_NodeClick(QTreeWidgetItem* node)
+{
+    const QString key = keyOf(node);
+    if (key.contains(QLatin1Char('~')) && ShowJournalEntry(key)) {
+        cmdSave->setEnabled(true);
+        cmdSave->setText(QStringLiteral("Upd&ate"));
+        cmdDelete->setEnabled(true);
+        // Showing a stored entry ends composing, so "Update" never stores a copy of it.
+        cmdNewJournal->setEnabled(true);
+        return;
+    }
+    ClearJournalEditor();
+    cmdSave->setEnabled(false);
+    EnableJournalEditor(false);
+    cmdDelete->setEnabled(false);
+}
+
+void frmMain::tvDreams_KeyUp(int keyCode, Qt::KeyboardModifiers /*shift*/)
+{
+    // Pressing the button from code does nothing while it is disabled.
+    if (keyCode == Qt::Key_Delete)
+        cmdDelete->click();
+}
+
+void frmMain::cmdNewJournal_Click()
+{
+    if (!maybeSave())
+        return;
+    tvDreams->selectionModel()->clear();
+    EnableJournalEditor(true);
+    cmdNewJournal->setEnabled(false);
+    cmdDelete->setEnabled(false);
+    cmdSave->setText(QStringLiteral("S&ave"));
+    cmdSave->setEnabled(true);
+    cmdCancel->setEnabled(true);
+    ClearJournalEditor();
+    rtbJournalText->setEnabled(true);
+    txtJournalName->setFocus();
+}
+
+void frmMain::cmdSave_Click()
+{
+    saveEditor();
+}
+
+bool frmMain::saveEditor()
+{
+    if (!ValidateJournalEntry())
+        return false;
+    if (!cmdNewJournal->isEnabled())
+        return storeNewEntry();
+    if (m_shownId)
+        return storeShownEntry();
+    return false;
+}
+
+void frmMain::writeEditorInto(Recordset& rs)
+{
+    rs.setField(u"JournalName", txtJournalName->text());
+    rs.setField(u"JournalText", rtbJournalText->toPlainText());
+    const QDate date = ucDTP->Value();
+    rs.setField(u"Year", date.year());
+    rs.setField(u"Month", date.month());
+    rs.setField(u"Day", date.day());
+}
+
+// A failed write changes nothing the user sees: the editor, the buttons and the tree stay.
+bool frmMain::storeNewEntry()
+{
+    Recordset& rs = m_db.rsDreams();
+    qint64 id = 0;
+    try {
+        rs.addNew();
+        writeEditorInto(rs);
+        rs.update();
+        id = rs.field(u"id").toInt();
+    } catch (const DbError& error) {
+        rs.moveFirst(); // drops the unsaved row
+        reportError(
+            QStringLiteral("The journal entry could not be saved.\n\n%1").arg(error.message()));
+        return false;
+    }
+    showStored(id);
+    return true;
+}
+
+bool frmMain::storeShownEntry()
+{
+    Recordset& rs = m_db.rsDreams();
+    const qint64 id = *m_shownId;
+    try {
+        rs.setFilter({QStringLiteral("ID"), id});
+        if (rs.eof())
+            throw DbError(QStringLiteral("The entry is no longer in the journal."));
+        writeEditorInto(rs);
+        rs.update();
+    } catch (const DbError& error) {
+        rs.clearFilter();
+        reportError(
+            QStringLiteral("The journal entry could not be saved.\n\n%1").arg(error.message()));
+        return false;
+    }
+    rs.clearFilter();
+    showStored(id);
+    return true;
+}
+
+void frmMain::showStored(qint64 id)
+{
+    requeryJournal();
+    loadTreeReportingFailure();
+    if (QTreeWidgetItem* node = nodeByKey(QLatin1Char('~') + QString::number(id)))
+        selectAndExpand(node);
+    cmdNewJournal->setEnabled(true);
+    cmdDelete->setEnabled(true);
+    cmdSave->setText(QStringLiteral("Upd&ate"));
+    m_shownId = id;
+    m_shownContents = editorContents();
+}
+
+void frmMain::requeryJournal()
+{
+    try {
+        m_db.rsDreams().requery();
+    } catch (const DbError& error) {
+        reportError(
+            QStringLiteral("The journal could not be read again.\n\n%1").arg(error.message()));
+    }
+}
+
+void frmMain::selectAndExpand(QTreeWidgetItem* node)
+{
+    tvDreams->setCurrentItem(node);
+    node->setExpanded(true);
+    tvDreams->scrollToItem(node);
+}
+
+void frmMain::cmdDelete_Click()
+{
+    const QList<QTreeWidgetItem*> selected = tvDreams->selectedItems();
+    if (selected.isEmpty())
+        return;
+    QTreeWidgetItem* node = selected.first();
+    const QString key = keyOf(node);
+    if (!key.contains(QLatin1Char('~')))
+        return;
+    const QString monthKey = keyOf(node->parent());
+    const QString yearKey = node->parent() ? keyOf(node->parent()->parent()) : QString();
+
+    const QMessageBox::StandardButton answer = m_platform.messages.show(
+        this,
+        MessageBoxRequest{QStringLiteral("Are you sure you want to delete this journal entry ?"),
+                          AppInfo::applicationTitle(), QMessageBox::Question,
+                          QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes});
+    if (answer != QMessageBox::Yes)
+        return;
+
+    Recordset& rs = m_db.rsDreams();
+    try {
+        rs.setFilter({QStringLiteral("ID"), key.mid(1).toLongLong()});
+        if (rs.eof())
+            throw DbError(QStringLiteral("The entry is no longer in the journal."));
+        rs.remove();
+    } catch (const DbError& error) {
+        rs.clearFilter();
+        reportError(
+            QStringLiteral("The journal entry could not be deleted.\n\n%1").arg(error.message()));
+        return;
+    }
+    rs.clearFilter();
+    requeryJournal();
+    EnableJournalEditor(false);
+    ClearJournalEditor();
+    loadTreeReportingFailure();
+    QTreeWidgetItem* position = nodeByKey(monthKey);
+    if (!position)
+        position = nodeByKey(yearKey);
+    if (!position)
+        position = tvDreams->topLevelItem(0);
+    if (position)
+        selectAndExpand(position);
+}
+
+void frmMain::cmdCancel_Click()
+{
+    cmdNewJournal->setEnabled(true);
+    cmdDelete->setEnabled(false);
+    ClearJournalEditor();
+    cmdSave->setEnabled(false);
+    EnableJournalEditor(false);
+    tvDreams->selectionModel()->clear();
+    cmdCancel->setEnabled(false);
+}
+
+frmMain::EditorContents frmMain::editorContents() const
+{
+    return {txtJournalName->text(), rtbJournalText->toPlainText(), ucDTP->Value()};
+}
+
+bool frmMain::hasUnsavedChanges() const
+{
+    if (!cmdNewJournal->isEnabled())
+        return !txtJournalName->text().isEmpty() || !rtbJournalText->toPlainText().isEmpty();
+    return m_shownId && editorContents() != m_shownContents;
+}
+
+bool frmMain::maybeSave()
+{
+    if (!hasUnsavedChanges())
+        return true;
+    const QMessageBox::StandardButton answer = m_platform.messages.show(
+        this, MessageBoxRequest{QStringLiteral("Save changes to this journal entry?"),
+                                AppInfo::applicationTitle(), QMessageBox::Question,
+                                QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                                QMessageBox::Yes});
+    if (answer == QMessageBox::Yes)
+        return saveEditor();
+    return answer == QMessageBox::No;
+}
+
+// A move in the tree that waited for the question: carried out by key, since saving rebuilds
+// the tree and the node asked for is then a new item.
+void frmMain::onNodeRequested(QTreeWidgetItem* node)
+{
+    const QString key = keyOf(node);
+    if (!maybeSave())
+        return;
+    QTreeWidgetItem* target = nodeByKey(key);
+    if (!target)
+        return;
+    tvDreams->setCurrentItem(target);
+    tvDreams->scrollToItem(target);
+    tvDreams_NodeClick(target);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    if (maybeSave())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void frmMain::mnuExit1_Click()

@@ -2,10 +2,14 @@
 
 #include "platform/Platform.h"
 
+#include <QDate>
 #include <QHash>
 #include <QMainWindow>
 
+#include <optional>
+
 class Databases;
+class JournalTree;
 class LinkLabel;
 class QGroupBox;
 class QLabel;
@@ -15,6 +19,7 @@ class QPushButton;
 class QTextEdit;
 class QTreeWidget;
 class QTreeWidgetItem;
+class Recordset;
 class UserControl1;
 
 // The main window: the journal tree on the left, the entry editor on the right, the analysis
@@ -35,7 +40,17 @@ public:
     static QString keyOf(const QTreeWidgetItem* node);
     QTreeWidgetItem* nodeByKey(const QString& key) const;
 
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
 private:
+    // What the editor holds, to tell whether it was changed since it was filled.
+    struct EditorContents {
+        QString name;
+        QString text;
+        QDate date;
+        bool operator==(const EditorContents&) const = default;
+    };
     void buildControls();
     void buildMenus();
     void setTabOrder();
@@ -45,6 +60,33 @@ private:
     void ShowUpdateReminder();
     void loadTreeReportingFailure();
     void reportError(const QString& text);
+
+    bool ValidateJournalEntry();
+    bool ShowJournalEntry(const QString& key);
+    void EnableJournalEditor(bool enabled);
+    void ClearJournalEditor();
+
+    void tvDreams_NodeClick(QTreeWidgetItem* node);
+    void tvDreams_KeyUp(int keyCode, Qt::KeyboardModifiers shift);
+    void cmdNewJournal_Click();
+    void cmdSave_Click();
+    void cmdDelete_Click();
+    void cmdCancel_Click();
+
+    EditorContents editorContents() const;
+    bool hasUnsavedChanges() const;
+    // Before the editor is emptied or refilled: asks about unsaved changes. True to go on.
+    bool maybeSave();
+    void onNodeRequested(QTreeWidgetItem* node);
+    // Stores the editor as a new entry while composing, or into the shown entry. True when stored.
+    bool saveEditor();
+    bool storeNewEntry();
+    bool storeShownEntry();
+    void writeEditorInto(Recordset& rs);
+    // After a row was stored: the recordset and the tree show it, the editor shows it as stored.
+    void showStored(qint64 id);
+    void requeryJournal();
+    void selectAndExpand(QTreeWidgetItem* node);
 
     void mnuExit1_Click();
     void cmdNav_Click(int index);
@@ -57,11 +99,14 @@ private:
     Platform m_platform;
     bool ArrangeByDate = true;
     QHash<QString, QTreeWidgetItem*> m_nodesByKey;
+    // The stored entry the editor shows, and what it held when shown or last stored.
+    std::optional<qint64> m_shownId;
+    EditorContents m_shownContents;
 
     // The open-file dialog's set-up for update files, made once at load.
     OpenFileRequest cdlg;
 
-    QTreeWidget* tvDreams = nullptr;
+    JournalTree* tvDreams = nullptr;
     QLineEdit* txtJournalName = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;

@@ -164,7 +164,7 @@ void TestFrmMain::controlsAtFirstView_data()
         QTest::newRow(name) << QString::fromLatin1(name) << QString::fromLatin1(className) << text
                             << enabled;
     };
-    row("tvDreams", "QTreeWidget", QString(), true);
+    row("tvDreams", "JournalTree", QString(), true);
     row("txtJournalName", "QLineEdit", QString(), false);
     row("Label1", "QLabel", QStringLiteral("Journal Name: "), true);
     row("Label2", "QLabel", QStringLiteral("Journal Date:"), true);
