@@ -135,6 +135,9 @@ void frmMain::buildControls()
     tvDreams->setHeaderHidden(true);
     tvDreams->setColumnCount(1);
     tvDreams->setIconSize(QSize(16, 16));
+    // Long entry names scroll sideways rather than being cut short.
+    tvDreams->header()->setStretchLastSection(false);
+    tvDreams->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     tvDreams->setFixedWidth(Twips::px(2505));
     tvDreams->setMinimumHeight(Twips::px(2000));
 
