@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "journal/Artwork.h"
 #include "journal/LinkLabel.h"
+#include "journal/Named.h"
 #include "journal/Twips.h"
 
 #include <QFrame>
@@ -14,13 +15,6 @@ namespace {
 
 const QColor navy(0, 0, 128);
 const QColor lightYellow(255, 255, 192);
-
-template <class Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 } // namespace
 

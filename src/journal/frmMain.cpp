@@ -6,6 +6,7 @@
 #include "journal/Artwork.h"
 #include "journal/JournalTree.h"
 #include "journal/LinkLabel.h"
+#include "journal/Named.h"
 #include "journal/Twips.h"
 #include "journal/UserControl1.h"
 #include "journal/frmAbout.h"
@@ -30,13 +31,6 @@
 namespace {
 
 constexpr int keyRole = Qt::UserRole;
-
-template <class Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 QPushButton* button(const QString& caption, const char* name, int widthTwips, int heightTwips,
                     QWidget* parent)
