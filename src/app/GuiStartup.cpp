@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "app/SingleInstance.h"
 #include "data/DataFolder.h"
+#include "interpretation/frmKeyUpdate.h"
 #include "journal/Artwork.h"
 #include "journal/frmMain.h"
 #include "platform/SystemPlatform.h"
@@ -60,14 +61,15 @@ bool GuiStartupHost::takeOverFromPreviousInstance()
     return true;
 }
 
-bool GuiStartupHost::showImportWindow(Databases& /*databases*/, const QString& /*fileName*/)
+bool GuiStartupHost::showImportWindow(Databases& databases, const QString& fileName)
 {
-    // Importing update files is not built yet: nothing is read, so nothing is shown.
-    return false;
+    m_databases = &databases;
+    return frmKeyUpdate::importFile(databases, m_platform, fileName, nullptr);
 }
 
 void GuiStartupHost::showMainWindow(Databases& databases)
 {
+    m_databases = &databases;
     m_mainWindow = std::make_unique<frmMain>(databases, m_platform);
     m_mainWindow->show();
 }
@@ -88,12 +90,24 @@ void GuiStartupHost::listen()
         qWarning("Later starts cannot reach this instance: %s", qUtf8Printable(error));
 }
 
+// A later start's request: the window comes forward and, for an update file, its import is
+// offered over it. Started for an import only, a further file gets an import window of its own.
 void GuiStartupHost::onRequest(const InstanceRequest& request)
 {
-    // An update file handed over is imported by the running instance once importing exists;
-    // until then the request brings the window forward like any other.
-    if (m_mainWindow)
+    if (m_mainWindow) {
         bringToFront(m_mainWindow.get(), request.activationToken);
+        if (request.kind == InstanceRequest::Kind::OpenFile)
+            m_mainWindow->importUpdateFile(request.path);
+        return;
+    }
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->objectName() == QStringLiteral("frmKeyUpdate")) {
+            bringToFront(window, request.activationToken);
+            break;
+        }
+    }
+    if (request.kind == InstanceRequest::Kind::OpenFile && m_databases)
+        frmKeyUpdate::importFile(*m_databases, m_platform, request.path, nullptr);
 }
 
 void GuiStartupHost::bringToFront(QWidget* window, const QByteArray& activationToken)

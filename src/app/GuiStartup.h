@@ -50,6 +50,7 @@ private:
     bool m_previousInstance;
     QString m_programFolder;
     QString m_executablePath;
+    Databases* m_databases = nullptr; // set once start-up opened them
     std::unique_ptr<frmMain> m_mainWindow;
 };
 

@@ -5,9 +5,14 @@
 
 #include <QAtomicInteger>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <sqlite3.h>
+
+#include <chrono>
 
 namespace {
 
@@ -29,7 +34,49 @@ void execOrThrow(QSqlDatabase& db, const QString& path, const QString& sql)
         throw DbError(cannotOpen(path, query.lastError().text()));
 }
 
+// The sqlite3 handle behind an open QSQLITE connection. Debian's Qt driver plugin
+// (libqt6sql6-sqlite, libqsqlite.so) links the system libsqlite3.so.0 (checked with ldd), the same
+// library this program links through pkg-config, so the handle belongs to the one SQLite in the
+// process and may be passed to its functions.
+sqlite3* rawHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
 } // namespace
+
+// Stops any statement on an untrusted connection that runs longer than allowed, so a crafted file
+// cannot make a query run forever.
+struct Connection::Watchdog {
+    using Clock = std::chrono::steady_clock;
+    static constexpr int stepsBetweenChecks = 1000;
+
+    Clock::time_point started = Clock::now();
+    bool timedOut = false;
+
+    // SQLite reports the start of every statement run here (it reports the start of a trigger's
+    // program too, but triggers are off on these connections).
+    static int statementStarted(unsigned /*event*/, void* context, void* /*statement*/,
+                                void* /*sql*/)
+    {
+        auto* self = static_cast<Watchdog*>(context);
+        self->started = Clock::now();
+        self->timedOut = false;
+        return 0;
+    }
+
+    // Called every few VM steps; a non-zero answer interrupts the statement.
+    static int progress(void* context)
+    {
+        auto* self = static_cast<Watchdog*>(context);
+        if (Clock::now() - self->started > std::chrono::seconds(untrustedStatementSeconds))
+            self->timedOut = true;
+        return self->timedOut ? 1 : 0;
+    }
+};
 
 Connection::Connection(const QString& path)
     : m_path(path)
@@ -62,11 +109,127 @@ Connection::Connection(const QString& path)
     execOrThrow(m_db, path, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
 }
 
+Connection::Connection(UntrustedKey, const QString& copyPath, const QString& shownPath)
+    : m_path(shownPath)
+    , m_name(nextConnectionName())
+    , m_watchdog(std::make_unique<Watchdog>())
+{
+    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    try {
+        if (!m_db.isValid())
+            throw DbError(cannotOpen(shownPath,
+                                     QStringLiteral("the SQLite driver for Qt is not installed.")));
+        // immutable=1: SQLite takes no locks and writes no journal, -wal or -shm file.
+        QUrl uri = QUrl::fromLocalFile(QFileInfo(copyPath).absoluteFilePath());
+        uri.setQuery(QStringLiteral("mode=ro&immutable=1"));
+        m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        if (!m_db.open())
+            throw DbError(cannotOpen(shownPath, m_db.lastError().text()));
+
+        // Opening has read nothing yet: everything below is in force before SQLite reads the
+        // file's schema.
+        sqlite3* const db = rawHandle(m_db);
+        if (!db)
+            throw DbError(cannotOpen(shownPath, QStringLiteral("the SQLite driver for Qt gives no "
+                                                               "access to its database handle.")));
+        const auto refuse = [&](const char* what) {
+            throw DbError(cannotOpen(
+                shownPath,
+                QStringLiteral("SQLite refused the setting %1.").arg(QLatin1String(what))));
+        };
+
+        struct Setting {
+            int option;
+            int value;
+            const char* name;
+        };
+        for (const Setting& setting : {
+                 Setting{SQLITE_DBCONFIG_DEFENSIVE, 1, "DEFENSIVE"},
+                 Setting{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "TRUSTED_SCHEMA"},
+                 Setting{SQLITE_DBCONFIG_ENABLE_VIEW, 0, "ENABLE_VIEW"},
+                 Setting{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, "ENABLE_TRIGGER"},
+                 Setting{SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, "ENABLE_LOAD_EXTENSION"},
+                 // Debian builds SQLite with the two-argument fts3_tokenizer() on, which takes a
+                 // raw pointer.
+                 Setting{SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, "ENABLE_FTS3_TOKENIZER"},
+                 Setting{SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, "WRITABLE_SCHEMA"},
+             }) {
+            int now = -1;
+            if (sqlite3_db_config(db, setting.option, setting.value, &now) != SQLITE_OK ||
+                now != setting.value)
+                refuse(setting.name);
+        }
+        if (sqlite3_enable_load_extension(db, 0) != SQLITE_OK)
+            refuse("enable_load_extension");
+
+        // Far above what a sound update file needs (a meaning is at most a few dozen kilobytes,
+        // its schema a few short statements), far below what would hurt.
+        struct Limit {
+            int id;
+            int value;
+            const char* name;
+        };
+        for (const Limit& limit : {
+                 Limit{SQLITE_LIMIT_LENGTH, untrustedMaxLength, "LIMIT_LENGTH"},
+                 Limit{SQLITE_LIMIT_SQL_LENGTH, 100000, "LIMIT_SQL_LENGTH"},
+                 Limit{SQLITE_LIMIT_COLUMN, 100, "LIMIT_COLUMN"},
+                 Limit{SQLITE_LIMIT_EXPR_DEPTH, 100, "LIMIT_EXPR_DEPTH"},
+                 Limit{SQLITE_LIMIT_COMPOUND_SELECT, 10, "LIMIT_COMPOUND_SELECT"},
+                 Limit{SQLITE_LIMIT_FUNCTION_ARG, 8, "LIMIT_FUNCTION_ARG"},
+                 Limit{SQLITE_LIMIT_ATTACHED, 0, "LIMIT_ATTACHED"},
+                 Limit{SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000, "LIMIT_LIKE_PATTERN_LENGTH"},
+                 Limit{SQLITE_LIMIT_VARIABLE_NUMBER, 16, "LIMIT_VARIABLE_NUMBER"},
+                 Limit{SQLITE_LIMIT_TRIGGER_DEPTH, 1, "LIMIT_TRIGGER_DEPTH"},
+                 Limit{SQLITE_LIMIT_WORKER_THREADS, 0, "LIMIT_WORKER_THREADS"},
+             }) {
+            // sqlite3_limit answers the previous value; reading back shows the new one took.
+            sqlite3_limit(db, limit.id, limit.value);
+            if (sqlite3_limit(db, limit.id, -1) != limit.value)
+                refuse(limit.name);
+        }
+
+        if (sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Watchdog::statementStarted,
+                             m_watchdog.get()) != SQLITE_OK)
+            refuse("trace_v2");
+        // No return value: the handler is in force once this returns.
+        sqlite3_progress_handler(db, Watchdog::stepsBetweenChecks, &Watchdog::progress,
+                                 m_watchdog.get());
+
+        // None of these reads the file. Sorting stays in memory (bounded by the file's size) so
+        // nothing is written to a temporary file either.
+        for (const char* pragma : {"PRAGMA cell_size_check=ON", "PRAGMA mmap_size=0",
+                                   "PRAGMA temp_store=MEMORY", "PRAGMA query_only=ON"})
+            execOrThrow(m_db, shownPath, QString::fromLatin1(pragma));
+        if (sqlite3_db_readonly(db, "main") != 1)
+            refuse("mode=ro");
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+std::unique_ptr<Connection> Connection::openUntrusted(const QString& copyPath,
+                                                      const QString& shownPath)
+{
+    return std::make_unique<Connection>(UntrustedKey{}, copyPath, shownPath);
+}
+
 Connection::~Connection()
+{
+    close();
+}
+
+void Connection::close()
 {
     m_db.close();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
+}
+
+bool Connection::lastStatementTimedOut() const
+{
+    return m_watchdog && m_watchdog->timedOut;
 }
 
 Connection::ChangeStamp Connection::changeStamp() const

@@ -15,6 +15,27 @@ public:
     ~Connection();
     Q_DISABLE_COPY_MOVE(Connection)
 
+    // Opens a database that came from outside the program (an update file), which may have been
+    // crafted to attack it. `copyPath` must be a private copy: it is opened read-only and
+    // immutable, with SQLite's defences against hostile files on, no views, triggers or
+    // extensions, small limits, and a time limit on every statement. Messages name `shownPath`.
+    static std::unique_ptr<Connection> openUntrusted(const QString& copyPath,
+                                                     const QString& shownPath);
+    // Limits of an untrusted connection: no text, blob or row may be larger, and no statement
+    // may run longer.
+    static constexpr int untrustedMaxLength = 1024 * 1024;
+    static constexpr int untrustedStatementSeconds = 10;
+    // True when the statement that last began running on an untrusted connection was stopped
+    // for taking longer than untrustedStatementSeconds.
+    bool lastStatementTimedOut() const;
+
+    // Lets openUntrusted use std::make_unique with a constructor nobody else can call.
+    class UntrustedKey {
+        friend class Connection;
+        UntrustedKey() = default;
+    };
+    Connection(UntrustedKey, const QString& copyPath, const QString& shownPath);
+
     const QString& path() const { return m_path; }
     QSqlDatabase database() const { return m_db; }
 
@@ -34,9 +55,14 @@ public:
     ChangeStamp changeStamp() const;
 
 private:
+    struct Watchdog;
+    void close();
+
     QString m_path;
     QString m_name;
     QSqlDatabase m_db;
+    // Only on an untrusted connection; SQLite calls into it until the connection is closed.
+    std::unique_ptr<Watchdog> m_watchdog;
 };
 
 // Opens a connection to the database at `path`. Every double-quote character is removed from

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 
 namespace {
 
@@ -68,6 +69,8 @@ void Recordset::load()
         throw DbError(QStringLiteral("Cannot read \"%1\": %2")
                           .arg(m_connection.path(), query.lastError().text()));
 
+    m_all.resize(m_rows.size());
+    std::iota(m_all.begin(), m_all.end(), 0);
     m_indexes.clear();
     m_pending.reset();
     ++m_loadCount;
@@ -79,18 +82,13 @@ void Recordset::load()
 
 void Recordset::showAll()
 {
-    m_visible.clear();
-    m_visible.reserve(m_rows.size());
-    for (std::size_t row = 0; row < m_rows.size(); ++row) {
-        if (m_rows[row])
-            m_visible.push_back(static_cast<int>(row));
-    }
+    m_filtered = false;
     m_position = 0;
 }
 
 bool Recordset::eof() const
 {
-    return !m_pending && m_position >= m_visible.size();
+    return !m_pending && m_position >= visible().size();
 }
 
 void Recordset::moveFirst()
@@ -104,13 +102,13 @@ void Recordset::moveNext()
     const bool wasNew = m_pending && !m_pending->stored;
     discardPending();
     // Leaving a new row returns to the row that was current before it.
-    if (!wasNew && m_position < m_visible.size())
+    if (!wasNew && m_position < visible().size())
         ++m_position;
 }
 
 int Recordset::recordCount() const
 {
-    return static_cast<int>(m_visible.size());
+    return static_cast<int>(visible().size());
 }
 
 int Recordset::columnOf(QStringView name) const
@@ -125,9 +123,9 @@ const Recordset::Row* Recordset::currentRow() const
 {
     if (m_pending)
         return &m_pending->values;
-    if (m_position >= m_visible.size())
+    if (m_position >= visible().size())
         return nullptr;
-    return &*m_rows[static_cast<std::size_t>(m_visible[m_position])];
+    return &*m_rows[static_cast<std::size_t>(visible()[m_position])];
 }
 
 QVariant Recordset::field(QStringView name) const
@@ -143,9 +141,9 @@ void Recordset::setField(QStringView name, const QVariant& value)
 {
     const int column = columnOf(name);
     if (!m_pending) {
-        if (m_position >= m_visible.size())
+        if (m_position >= visible().size())
             throw DbError(QStringLiteral("There is no current row to set \"%1\" in.").arg(name));
-        const auto row = static_cast<std::size_t>(m_visible[m_position]);
+        const auto row = static_cast<std::size_t>(visible()[m_position]);
         m_pending = PendingRow{
             *m_rows[row], std::vector<bool>(static_cast<std::size_t>(m_fieldNames.size())), row};
     }
@@ -296,8 +294,10 @@ void Recordset::insertNew()
         index->insert(filterKey(stored.at(index.key())), row);
     m_rows.emplace_back(std::move(stored));
     m_pending.reset();
-    m_visible.push_back(row);
-    m_position = m_visible.size() - 1;
+    m_all.push_back(row);
+    if (m_filtered)
+        m_matches.push_back(row);
+    m_position = visible().size() - 1;
 }
 
 void Recordset::remove()
@@ -306,10 +306,10 @@ void Recordset::remove()
     discardPending();
     if (wasNew)
         return;
-    if (m_position >= m_visible.size())
+    if (m_position >= visible().size())
         throw DbError(QStringLiteral("There is no current row to delete."));
     resolveTable();
-    const auto row = static_cast<std::size_t>(m_visible[m_position]);
+    const auto row = static_cast<std::size_t>(visible()[m_position]);
     QSqlDatabase db = m_connection.database();
     QSqlQuery query(db);
     query.prepare(QStringLiteral("DELETE FROM %1 WHERE %2 = ?")
@@ -319,7 +319,10 @@ void Recordset::remove()
         throw DbError(QStringLiteral("Cannot delete the row from \"%1\": %2")
                           .arg(m_connection.path(), query.lastError().text()));
     m_rows[row].reset();
-    m_visible.erase(m_visible.begin() + static_cast<std::ptrdiff_t>(m_position));
+    const int removed = static_cast<int>(row);
+    m_all.erase(std::lower_bound(m_all.begin(), m_all.end(), removed));
+    if (m_filtered)
+        m_matches.erase(m_matches.begin() + static_cast<std::ptrdiff_t>(m_position));
 }
 
 QString Recordset::filterKey(const QVariant& value)
@@ -365,13 +368,14 @@ void Recordset::applyFilter()
 {
     const QMultiHash<QString, int>& index = indexOf(m_filterColumn);
     const QString key = filterKey(m_filter->value);
-    m_visible.clear();
+    m_matches.clear();
+    m_filtered = true;
     for (auto match = index.constFind(key); match != index.cend() && match.key() == key; ++match) {
         if (m_rows[static_cast<std::size_t>(*match)])
-            m_visible.push_back(*match);
+            m_matches.push_back(*match);
     }
     // Matches keep the query's order.
-    std::sort(m_visible.begin(), m_visible.end());
+    std::sort(m_matches.begin(), m_matches.end());
     m_position = 0;
 }
 

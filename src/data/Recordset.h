@@ -84,7 +84,12 @@ private:
     // Deleted rows stay as empty slots until the next reload, so row numbers in the filter
     // indexes and the visible list stay valid.
     std::vector<std::optional<Row>> m_rows;
-    std::vector<int> m_visible;
+    // Row numbers in query order: all live rows, and those matching the filter. Lifting a filter
+    // only switches between them, so a lookup by filter stays cheap however large the table.
+    std::vector<int> m_all;
+    std::vector<int> m_matches;
+    bool m_filtered = false;
+    const std::vector<int>& visible() const { return m_filtered ? m_matches : m_all; }
     std::size_t m_position = 0;
     // A row begun by addNew (no `stored`), or changes to the stored row `stored`.
     struct PendingRow {

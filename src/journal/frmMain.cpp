@@ -3,12 +3,17 @@
 #include "app/AppInfo.h"
 #include "data/Databases.h"
 #include "data/DbError.h"
+#include "data/Transaction.h"
+#include "interpretation/DreamDictionary.h"
+#include "interpretation/KeywordMatcher.h"
+#include "interpretation/frmKeyUpdate.h"
 #include "journal/Artwork.h"
 #include "journal/JournalTree.h"
 #include "journal/LinkLabel.h"
 #include "journal/Named.h"
 #include "journal/Twips.h"
 #include "journal/UserControl1.h"
+#include "journal/WaitCursor.h"
 #include "journal/frmAbout.h"
 
 #include <QCloseEvent>
@@ -22,6 +27,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSqlDatabase>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -62,30 +68,26 @@ bool isBlank(const QString& text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
+// Switches the mark (bold) on or off over the given ranges of the box, as one step to undo.
+void setMarked(QTextEdit& box, const std::vector<std::pair<qsizetype, qsizetype>>& ranges,
+               bool marked)
+{
+    QTextCharFormat format;
+    format.setFontWeight(marked ? QFont::Bold : QFont::Normal);
+    QTextCursor cursor(box.document());
+    cursor.beginEditBlock();
+    for (const auto& [start, length] : ranges) {
+        cursor.setPosition(static_cast<int>(start));
+        cursor.setPosition(static_cast<int>(start + length), QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(format);
+    }
+    cursor.endEditBlock();
+}
+
 QString number(const QVariant& value)
 {
     return QString::number(value.toLongLong());
 }
-
-// The tree's three reads see one state of the journal, even while another program writes to it.
-class ReadTransaction final {
-public:
-    explicit ReadTransaction(QSqlDatabase db)
-        : m_db(std::move(db))
-        , m_open(m_db.transaction())
-    {}
-    ~ReadTransaction()
-    {
-        // Nothing was written, so ending the read cannot lose anything.
-        if (m_open)
-            m_db.commit();
-    }
-    Q_DISABLE_COPY_MOVE(ReadTransaction)
-
-private:
-    QSqlDatabase m_db;
-    bool m_open;
-};
 
 } // namespace
 
@@ -119,6 +121,11 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
 }
 
 frmMain::~frmMain() = default;
+
+int frmMain::matcherBuilds() const
+{
+    return m_dictionary ? m_dictionary->builds() : 0;
+}
 
 void frmMain::buildControls()
 {
@@ -321,6 +328,7 @@ void frmMain::connectHandlers()
     connect(tvDreams, &JournalTree::nodeRequested, this, &frmMain::onNodeRequested);
     connect(tvDreams, &JournalTree::keyReleased, this, &frmMain::tvDreams_KeyUp);
     tvDreams->setLeaveGuard([this] { return hasUnsavedChanges(); });
+    connect(cmdAnalyze, &QPushButton::clicked, this, &frmMain::cmdAnalyze_Click);
     connect(cmdNewJournal, &QPushButton::clicked, this, &frmMain::cmdNewJournal_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmMain::cmdDelete_Click);
@@ -390,7 +398,7 @@ void frmMain::LoadDreamTree(const bool& arrangeByDate)
 
     QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
     const std::unique_ptr<Connection> connection = OpenDatabase(path);
-    const ReadTransaction snapshot(connection->database());
+    const ReadTransaction snapshot(*connection);
 
     // A node whose parent is missing (the journal changed between two reads) is left out.
     const auto add = [this](QTreeWidgetItem* parent, QTreeWidgetItem* child) {
@@ -778,7 +786,68 @@ void frmMain::Command1_Click()
 
 void frmMain::mnuImport_Click()
 {
-    // Importing update files is not built yet.
+    // Several files chosen at once are offered one after another.
+    const QStringList files = m_platform.files.getOpenFileNames(this, cdlg);
+    for (const QString& file : files)
+        importUpdateFile(file);
+}
+
+void frmMain::importUpdateFile(const QString& fileName)
+{
+    frmKeyUpdate::importFile(m_db, m_platform, fileName, this);
+}
+
+int frmMain::FindReplace(QTextEdit& pRTBName, const QString& pstrReplaceThis)
+{
+    const KeywordMatcher matcher(QStringList{pstrReplaceThis});
+    const std::vector<KeywordMatch> matches = matcher.findAll(pRTBName.toPlainText());
+    std::vector<std::pair<qsizetype, qsizetype>> ranges;
+    ranges.reserve(matches.size());
+    for (const KeywordMatch& match : matches)
+        ranges.emplace_back(match.start, match.length);
+    // Marking goes through a cursor of its own: the box's selection is not moved.
+    setMarked(pRTBName, ranges, true);
+    return static_cast<int>(matches.size());
+}
+
+// Marks every dictionary keyword found in the dream and lists each matching record once, in
+// dictionary order. One matcher over the whole dictionary reads the text once; it is built
+// again only when the dictionary changed.
+void frmMain::cmdAnalyze_Click()
+{
+    const WaitCursor hourglass;
+    lvKeywords->clear();
+    const QString text = rtbJournalText->toPlainText();
+    Recordset& rsKeywords = m_db.rsKeywords();
+    try {
+        rsKeywords.requery();
+    } catch (const DbError& error) {
+        // The analysis shows no message; it goes on with the dictionary as last read.
+        qWarning("The dictionary could not be read again: %s", error.what());
+    }
+    if (!m_dictionary)
+        m_dictionary = std::make_unique<DictionaryCache>(rsKeywords);
+    const DreamDictionary& dictionary = m_dictionary->current();
+    const DreamDictionary::Analysis found = dictionary.analyse(text);
+
+    // The marks of an earlier analysis go first; all formatting is one edit block.
+    QTextCursor cursor(rtbJournalText->document());
+    cursor.beginEditBlock();
+    setMarked(*rtbJournalText, {{0, text.size()}}, false);
+    setMarked(*rtbJournalText, found.marks, true);
+    cursor.endEditBlock();
+
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(static_cast<qsizetype>(found.records.size()));
+    for (const int record : found.records)
+        rows.append(new QTreeWidgetItem(
+            QStringList{dictionary.keyword(record), dictionary.description(record)}));
+    lvKeywords->addTopLevelItems(rows);
+
+    // The whole text is left selected.
+    QTextCursor all(rtbJournalText->document());
+    all.select(QTextCursor::Document);
+    rtbJournalText->setTextCursor(all);
 }
 
 void frmMain::mnuAbout_Click()

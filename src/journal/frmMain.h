@@ -6,9 +6,11 @@
 #include <QHash>
 #include <QMainWindow>
 
+#include <memory>
 #include <optional>
 
 class Databases;
+class DictionaryCache;
 class JournalTree;
 class LinkLabel;
 class QGroupBox;
@@ -17,6 +19,7 @@ class QLineEdit;
 class QMenu;
 class QPushButton;
 class QTextEdit;
+class QTextCharFormat;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Recordset;
@@ -39,6 +42,14 @@ public:
     // The key of a tree node ("MyDreams", "_2008", "_2008_3", "~17").
     static QString keyOf(const QTreeWidgetItem* node);
     QTreeWidgetItem* nodeByKey(const QString& key) const;
+
+    // Marks every whole-word occurrence of one keyword in the box, ignoring letter case, and
+    // returns how many there were. The box's text and selection stay as they were.
+    int FindReplace(QTextEdit& pRTBName, const QString& pstrReplaceThis);
+    // Offers the import of an update file over this window, as the File menu does.
+    void importUpdateFile(const QString& fileName);
+    // How many times the dictionary's matcher was built (the analysis reuses it).
+    int matcherBuilds() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -93,11 +104,13 @@ private:
     void Command1_Click();
     void mnuImport_Click();
     void mnuAbout_Click();
+    void cmdAnalyze_Click();
     void Check1_Click();
 
     Databases& m_db;
     Platform m_platform;
     bool ArrangeByDate = true;
+    std::unique_ptr<DictionaryCache> m_dictionary;
     QHash<QString, QTreeWidgetItem*> m_nodesByKey;
     // The stored entry the editor shows, and what it held when shown or last stored.
     std::optional<qint64> m_shownId;

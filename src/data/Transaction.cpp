@@ -1,0 +1,60 @@
+#include "data/Transaction.h"
+
+#include "data/Connection.h"
+#include "data/DbError.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+ReadTransaction::ReadTransaction(const Connection& connection)
+    : m_db(connection.database())
+    , m_open(m_db.transaction())
+{}
+
+ReadTransaction::~ReadTransaction()
+{
+    // Nothing was written, so ending the read cannot lose anything.
+    if (m_open)
+        m_db.commit();
+}
+
+WriteTransaction::WriteTransaction(const Connection& connection)
+    : m_db(connection.database())
+    , m_path(connection.path())
+{
+    // IMMEDIATE takes the write lock now, so no other writer can slip in between our reads and
+    // our writes.
+    QSqlQuery begin(m_db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw DbError(QStringLiteral("Cannot begin writing to \"%1\": %2")
+                          .arg(m_path, begin.lastError().text()));
+    m_open = true;
+}
+
+WriteTransaction::~WriteTransaction()
+{
+    if (!m_open)
+        return;
+    try {
+        commit();
+    } catch (const DbError& error) {
+        // A destructor cannot report further; callers that must know call commit() themselves.
+        qWarning("%s", error.what());
+    }
+}
+
+void WriteTransaction::commit()
+{
+    if (!m_open)
+        return;
+    m_open = false;
+    QSqlQuery end(m_db);
+    if (!end.exec(QStringLiteral("COMMIT"))) {
+        const QString reason = end.lastError().text();
+        QSqlQuery rollback(m_db);
+        // Leaves the connection usable; the failed rows are lost either way.
+        if (!rollback.exec(QStringLiteral("ROLLBACK")))
+            qWarning("Rollback failed too");
+        throw DbError(QStringLiteral("Cannot store the changes in \"%1\": %2").arg(m_path, reason));
+    }
+}

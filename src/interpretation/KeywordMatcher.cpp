@@ -1,0 +1,297 @@
+#include "interpretation/KeywordMatcher.h"
+
+#include <QChar>
+#include <QHash>
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+namespace {
+
+// The code point starting at text[i]; a lone surrogate stands for itself.
+char32_t codePointAt(const char16_t* text, qsizetype size, qsizetype i, qsizetype& units)
+{
+    const char16_t unit = text[i];
+    if (QChar::isHighSurrogate(unit) && i + 1 < size && QChar::isLowSurrogate(text[i + 1])) {
+        units = 2;
+        return QChar::surrogateToUcs4(unit, text[i + 1]);
+    }
+    units = 1;
+    return unit;
+}
+
+// The code point ending right before text[end] (end > 0).
+char32_t codePointBefore(const char16_t* text, qsizetype end)
+{
+    const char16_t unit = text[end - 1];
+    if (QChar::isLowSurrogate(unit) && end >= 2 && QChar::isHighSurrogate(text[end - 2]))
+        return QChar::surrogateToUcs4(text[end - 2], unit);
+    return unit;
+}
+
+bool splitsSurrogatePair(const std::u16string& text, qsizetype pos)
+{
+    return pos > 0 && pos < qsizetype(text.size()) && QChar::isHighSurrogate(text[pos - 1]) &&
+           QChar::isLowSurrogate(text[pos]);
+}
+
+char32_t caseFolded(char32_t codePoint)
+{
+    // ASCII is nearly all of a dream text; skip the table lookup for it.
+    if (codePoint < 0x80)
+        return codePoint - U'A' < 26 ? codePoint + (U'a' - U'A') : codePoint;
+    return QChar::toCaseFolded(codePoint);
+}
+
+void appendCodePoint(std::u16string& out, char32_t codePoint)
+{
+    if (QChar::requiresSurrogates(codePoint)) {
+        out.push_back(QChar::highSurrogate(codePoint));
+        out.push_back(QChar::lowSurrogate(codePoint));
+    } else {
+        out.push_back(char16_t(codePoint));
+    }
+}
+
+// Word characters are classified after folding, on keywords and texts alike, so that folded text
+// that compares equal also splits into the same words. (Folding never changes the class anyway.)
+bool isFoldedWordAt(const std::u16string& text, qsizetype pos)
+{
+    qsizetype units = 0;
+    return KeywordMatcher::isWordCharacter(codePointAt(text.data(), text.size(), pos, units));
+}
+
+} // namespace
+
+struct KeywordMatcher::Index {
+    // A usable keyword, folded, split as: lead (separators) | first word | rest (the following
+    // separators and words, and any trailing separators).
+    struct Pattern {
+        int keyword = 0;
+        int next = -1;        // the next pattern with the same first word, in keyword order
+        int overlapSlot = -1; // where findAll keeps its last match end, if it could overlap itself
+        qsizetype begin = 0;  // offset of the folded keyword in the pool
+        qsizetype leadLength = 0;
+        qsizetype firstWordLength = 0;
+        qsizetype restLength = 0;
+
+        bool isPlainWord() const { return leadLength == 0 && restLength == 0; }
+    };
+    struct Chain {
+        int first = -1;
+    };
+
+    int keywordCount = 0;
+    int overlapSlots = 0;
+    std::u16string pool; // the folded text of every usable keyword; byFirstWord keys view into it
+    std::vector<Pattern> patterns;
+    QHash<QStringView, Chain> byFirstWord;
+};
+
+KeywordMatcher::KeywordMatcher(const QStringList& keywords)
+{
+    auto index = std::make_shared<Index>();
+    index->keywordCount = int(keywords.size());
+    index->patterns.reserve(keywords.size());
+    index->pool.reserve(
+        std::accumulate(keywords.begin(), keywords.end(), qsizetype(0),
+                        [](qsizetype sum, const QString& k) { return sum + k.size(); }));
+
+    std::u16string& pool = index->pool;
+    for (int k = 0; k < int(keywords.size()); ++k) {
+        const QString& keyword = keywords[k];
+        const char16_t* units = QStringView(keyword).utf16();
+        const qsizetype begin = qsizetype(pool.size());
+        qsizetype firstStart = -1, firstEnd = -1, lastEnd = -1;
+        int words = 0;
+        bool inWord = false;
+        for (qsizetype i = 0, step = 0; i < keyword.size(); i += step) {
+            const char32_t folded = caseFolded(codePointAt(units, keyword.size(), i, step));
+            const bool word = isWordCharacter(folded);
+            if (word != inWord) {
+                const qsizetype here = qsizetype(pool.size()) - begin;
+                if (word) {
+                    ++words;
+                    if (firstStart < 0)
+                        firstStart = here;
+                } else {
+                    lastEnd = here;
+                    if (firstEnd < 0)
+                        firstEnd = here;
+                }
+                inWord = word;
+            }
+            appendCodePoint(pool, folded);
+        }
+        const qsizetype length = qsizetype(pool.size()) - begin;
+        if (words == 0) {
+            pool.resize(begin);
+            continue;
+        }
+        if (inWord) {
+            lastEnd = length;
+            if (firstEnd < 0)
+                firstEnd = length;
+        }
+
+        Index::Pattern pattern;
+        pattern.keyword = k;
+        pattern.begin = begin;
+        pattern.leadLength = firstStart;
+        pattern.firstWordLength = firstEnd - firstStart;
+        pattern.restLength = length - firstEnd;
+        // A single word with separators on one side only cannot overlap its previous match: that
+        // match ends at or before the separators in front of this one.
+        const bool trailing = lastEnd < length;
+        if (words > 1 || (pattern.leadLength > 0 && trailing))
+            pattern.overlapSlot = index->overlapSlots++;
+        index->patterns.push_back(pattern);
+    }
+
+    // Keys view into the pool, so they are made only now that it no longer moves. Prepending
+    // in reverse leaves each chain in keyword order.
+    index->byFirstWord.reserve(qsizetype(index->patterns.size()));
+    for (int p = int(index->patterns.size()) - 1; p >= 0; --p) {
+        Index::Pattern& pattern = index->patterns[p];
+        const QStringView firstWord(pool.data() + pattern.begin + pattern.leadLength,
+                                    pattern.firstWordLength);
+        Index::Chain& chain = index->byFirstWord[firstWord];
+        pattern.next = chain.first;
+        chain.first = p;
+    }
+    m_index = std::move(index);
+}
+
+int KeywordMatcher::keywordCount() const
+{
+    return m_index ? m_index->keywordCount : 0;
+}
+
+bool KeywordMatcher::isWordCharacter(char32_t codePoint)
+{
+    // No combining mark lies below U+0300; this spares the table lookup for ASCII separators.
+    return QChar::isLetterOrNumber(codePoint) || (codePoint >= 0x300 && QChar::isMark(codePoint));
+}
+
+std::vector<KeywordMatch> KeywordMatcher::findAll(QStringView text) const
+{
+    std::vector<KeywordMatch> matches;
+    if (!m_index || m_index->patterns.empty() || text.isEmpty())
+        return matches;
+    const Index& index = *m_index;
+
+    // The folded text. Folding keeps the UTF-16 length of every code point in practice; should
+    // one ever change it, origin maps each folded position back to the original text.
+    std::u16string folded(text.size(), u'\0');
+    std::vector<qsizetype> origin;
+    const auto originOf = [&origin](qsizetype pos) {
+        return origin.empty() ? pos : origin[pos];
+    };
+
+    // Plain one-word keywords are reported as their word is read. The others need text beyond
+    // the word, so their candidates are checked once the whole text is folded.
+    struct Candidate {
+        int pattern;
+        qsizetype wordStart;
+        qsizetype wordEnd;
+    };
+    std::vector<Candidate> candidates;
+    const auto lookUp = [&](qsizetype start, qsizetype end, qsizetype originalStart,
+                            qsizetype originalEnd) {
+        const auto chain =
+            index.byFirstWord.constFind(QStringView(folded.data() + start, end - start));
+        if (chain == index.byFirstWord.cend())
+            return;
+        for (int p = chain->first; p >= 0; p = index.patterns[p].next) {
+            const Index::Pattern& pattern = index.patterns[p];
+            if (pattern.isPlainWord())
+                matches.push_back({pattern.keyword, originalStart, originalEnd - originalStart});
+            else
+                candidates.push_back({p, start, end});
+        }
+    };
+
+    const char16_t* units = text.utf16();
+    qsizetype out = 0, wordStart = 0, originalWordStart = 0;
+    bool inWord = false;
+    for (qsizetype i = 0, step = 0; i < text.size(); i += step) {
+        const char32_t codePoint = caseFolded(codePointAt(units, text.size(), i, step));
+        const qsizetype foldedUnits = QChar::requiresSurrogates(codePoint) ? 2 : 1;
+        if (foldedUnits != step) {
+            if (origin.empty()) {
+                origin.resize(out);
+                std::iota(origin.begin(), origin.end(), qsizetype(0));
+            }
+            if (out + foldedUnits > qsizetype(folded.size()))
+                folded.resize(out + 2 * (text.size() - i)); // enough for the rest of the text
+        }
+        if (!origin.empty())
+            origin.insert(origin.end(), foldedUnits, i);
+
+        const bool word = isWordCharacter(codePoint);
+        if (word && !inWord) {
+            wordStart = out;
+            originalWordStart = i;
+        } else if (!word && inWord) {
+            lookUp(wordStart, out, originalWordStart, i);
+        }
+        inWord = word;
+
+        if (foldedUnits == 2) {
+            folded[out] = QChar::highSurrogate(codePoint);
+            folded[out + 1] = QChar::lowSurrogate(codePoint);
+        } else {
+            folded[out] = char16_t(codePoint);
+        }
+        out += foldedUnits;
+    }
+    folded.resize(out);
+    if (!origin.empty())
+        origin.push_back(text.size());
+    if (inWord)
+        lookUp(wordStart, out, originalWordStart, text.size());
+
+    if (candidates.empty())
+        return matches;
+
+    // Candidates come in text order, so each keyword's matches are found left to right and
+    // the last end is all it takes to skip a match overlapping the previous one.
+    std::vector<qsizetype> lastEnd(index.overlapSlots, 0);
+    const qsizetype size = out;
+    const auto equal = [&](qsizetype at, qsizetype poolAt, qsizetype length) {
+        return std::equal(folded.begin() + at, folded.begin() + at + length,
+                          index.pool.begin() + poolAt);
+    };
+    for (const Candidate& candidate : candidates) {
+        const Index::Pattern& pattern = index.patterns[candidate.pattern];
+        const qsizetype start = candidate.wordStart - pattern.leadLength;
+        const qsizetype end = candidate.wordEnd + pattern.restLength;
+        if (start < 0 || end > size)
+            continue;
+        if (pattern.overlapSlot >= 0 && start < lastEnd[pattern.overlapSlot])
+            continue;
+        const qsizetype restAt = pattern.begin + pattern.leadLength + pattern.firstWordLength;
+        if (!equal(start, pattern.begin, pattern.leadLength) ||
+            !equal(candidate.wordEnd, restAt, pattern.restLength))
+            continue;
+        // The word itself is bounded by separators; a keyword's own outer separators are not,
+        // so check what lies beyond them.
+        if (pattern.leadLength > 0 && start > 0 &&
+            (splitsSurrogatePair(folded, start) ||
+             isWordCharacter(codePointBefore(folded.data(), start))))
+            continue;
+        if (pattern.restLength > 0 && end < size &&
+            (splitsSurrogatePair(folded, end) || isFoldedWordAt(folded, end)))
+            continue;
+
+        if (pattern.overlapSlot >= 0)
+            lastEnd[pattern.overlapSlot] = end;
+        matches.push_back({pattern.keyword, originOf(start), originOf(end) - originOf(start)});
+    }
+
+    std::sort(matches.begin(), matches.end(), [](const KeywordMatch& a, const KeywordMatch& b) {
+        return a.start != b.start ? a.start < b.start : a.keyword < b.keyword;
+    });
+    return matches;
+}

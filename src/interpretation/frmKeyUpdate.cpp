@@ -1,0 +1,238 @@
+#include "interpretation/frmKeyUpdate.h"
+
+#include "app/AppInfo.h"
+#include "data/Databases.h"
+#include "data/DbError.h"
+#include "data/Transaction.h"
+#include "interpretation/UpdateFile.h"
+#include "journal/Artwork.h"
+#include "journal/Named.h"
+#include "journal/Twips.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTreeWidget>
+
+namespace {
+
+// The list's hidden third column: "0" for a keyword the dictionary lacks, "1" for one it holds.
+constexpr int markColumn = 2;
+
+} // namespace
+
+frmKeyUpdate::frmKeyUpdate(Databases& databases, Platform platform, QWidget* parent)
+    : QDialog(parent)
+    , m_db(databases)
+    , m_platform(platform)
+{
+    setObjectName(QStringLiteral("frmKeyUpdate"));
+    setWindowTitle(AppInfo::windowCaption());
+    setWindowIcon(Artwork::programIcon());
+    // A fixed single border: not resizable, no maximise button.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(Twips::size(4965, 4395));
+
+    // Centred over the window's width, so a longer count in the user's font is not cut off.
+    lblInfo = named(new QLabel(QStringLiteral("Update Records"), this), "lblInfo");
+    lblInfo->setGeometry(Twips::rect(105, 30, 4755, 240));
+    lblInfo->setAlignment(Qt::AlignCenter);
+    ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
+    ProgressBar1->setGeometry(Twips::rect(105, 300, 4755, 195));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->setValue(0);
+    lblProgressbar = named(new QLabel(this), "lblProgressbar");
+    lblProgressbar->setGeometry(Twips::rect(105, 570, 4755, 240));
+    ListView1 = named(new QTreeWidget(this), "ListView1");
+    ListView1->setGeometry(Twips::rect(105, 900, 4755, 2865));
+    ListView1->setRootIsDecorated(false);
+    ListView1->setHeaderLabels(
+        {QStringLiteral("Keyword"), QStringLiteral("Description"), QString()});
+    ListView1->setColumnHidden(markColumn, true);
+    ListView1->header()->setStretchLastSection(false);
+    ListView1->setColumnWidth(0, Twips::px(1440));
+    ListView1->setColumnWidth(1, Twips::px(1440));
+    ListView1->setUniformRowHeights(true);
+    cmdCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel");
+    cmdCancel->setGeometry(Twips::rect(2220, 3870, 1185, 465));
+    cmdImport = named(new QPushButton(QStringLiteral("&Import"), this), "cmdImport");
+    cmdImport->setGeometry(Twips::rect(3540, 3870, 1275, 465));
+    QFont bold = cmdImport->font();
+    bold.setBold(true);
+    cmdImport->setFont(bold);
+
+    connect(cmdImport, &QPushButton::clicked, this, &frmKeyUpdate::cmdImport_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frmKeyUpdate::cmdCancel_Click);
+
+    if (const QScreen* screen = this->screen()) {
+        QRect frame(QPoint(), size());
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+// Closing the window releases the update file's connection and its private copy.
+frmKeyUpdate::~frmKeyUpdate() = default;
+
+void frmKeyUpdate::message(const QString& text, QMessageBox::Icon icon)
+{
+    m_platform.messages.show(isVisible() ? this : parentWidget(),
+                             MessageBoxRequest{text, AppInfo::applicationTitle(), icon,
+                                               QMessageBox::Ok, QMessageBox::Ok});
+}
+
+bool frmKeyUpdate::importFile(Databases& databases, Platform platform, const QString& fileName,
+                              QWidget* owner)
+{
+    auto window = std::make_unique<frmKeyUpdate>(databases, platform, owner);
+    window->setFileName(fileName);
+    if (!window->ProcessUpdateData())
+        return false;
+    if (owner) {
+        window->exec();
+        return true;
+    }
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window.release(); // deletes itself when closed
+    return true;
+}
+
+bool frmKeyUpdate::ProcessUpdateData()
+{
+    try {
+        m_update = std::make_unique<UpdateFile>(FileName);
+    } catch (const DbError& error) {
+        message(error.message(), QMessageBox::Warning);
+        return false;
+    }
+    Recordset& rsUpdate = m_update->rows();
+    if (rsUpdate.eof())
+        return false; // the file's check refuses a file without rows, with its own message
+    lblInfo->setText(QString::number(rsUpdate.recordCount()) + QStringLiteral(" updates(s) found"));
+    ProgressBar1->setMinimum(0);
+    FillUpdateList();
+    MarkNewKeywords();
+    return true;
+}
+
+void frmKeyUpdate::FillUpdateList()
+{
+    Recordset& rsUpdate = m_update->rows();
+    rsUpdate.moveFirst();
+    // Plus, not minus: the two columns together run a little past the list's right edge.
+    ListView1->setColumnWidth(1, Twips::px(4755) - ListView1->columnWidth(0) + Twips::px(350));
+    ListView1->clear();
+    QList<QTreeWidgetItem*> items;
+    items.reserve(rsUpdate.recordCount());
+    for (; !rsUpdate.eof(); rsUpdate.moveNext()) {
+        items.append(new QTreeWidgetItem(QStringList{rsUpdate.field(u"Keyword").toString(),
+                                                     rsUpdate.field(u"Description").toString()}));
+    }
+    // Handed to the list in one step: a long update file is not drawn item by item.
+    ListView1->addTopLevelItems(items);
+}
+
+void frmKeyUpdate::MarkNewKeywords()
+{
+    Recordset& rsKeywords = m_db.rsKeywords();
+    const bool dictionaryEmpty = rsKeywords.recordCount() == 0;
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        if (dictionaryEmpty) {
+            item->setCheckState(0, Qt::Unchecked);
+            continue;
+        }
+        // A keyword without a word in it can never be found in a dream: never offered as new.
+        const QString keyword = item->text(0);
+        bool exists = keyword.trimmed().isEmpty();
+        if (!exists) {
+            rsKeywords.moveFirst();
+            rsKeywords.setFilter({QStringLiteral("Keyword"), keyword});
+            exists = !rsKeywords.eof();
+            rsKeywords.clearFilter();
+        }
+        item->setCheckState(0, exists ? Qt::Unchecked : Qt::Checked);
+        item->setText(markColumn, exists ? QStringLiteral("1") : QStringLiteral("0"));
+    }
+    // New keywords first; the sort keeps the file's keyword order within each group.
+    ListView1->sortItems(markColumn, Qt::AscendingOrder);
+}
+
+void frmKeyUpdate::cmdImport_Click()
+{
+    bool anyChecked = false;
+    for (int i = 0; i < ListView1->topLevelItemCount() && !anyChecked; ++i)
+        anyChecked = ListView1->topLevelItem(i)->checkState(0) == Qt::Checked;
+    if (!anyChecked) {
+        message(QStringLiteral("Dream Meanings Updated Successfully."), QMessageBox::Information);
+        return;
+    }
+    ProgressBar1->setMaximum(m_update->rows().recordCount());
+    ImportCheckedKeywords();
+}
+
+// Each checked keyword the dictionary lacks is added. The dictionary's snapshot takes in every
+// row added, with its lookup index, so each look-up is one hash probe instead of a re-read of
+// the whole dictionary, and all rows are written in one transaction.
+void frmKeyUpdate::ImportCheckedKeywords()
+{
+    Recordset& rsKeywords = m_db.rsKeywords();
+    int count = 0;
+    int added = 0;
+    QString failure;
+    try {
+        rsKeywords.clearFilter();
+        rsKeywords.requery(); // rows other programs stored meanwhile are seen too
+        WriteTransaction transaction(m_db.cnKeywords());
+        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* item = ListView1->topLevelItem(i);
+            ProgressBar1->setValue(ProgressBar1->value() + 1);
+            if (item->checkState(0) != Qt::Checked)
+                continue;
+            ++count;
+            lblProgressbar->setText(QString::number(count) +
+                                    QStringLiteral(" keyword(s)s imported"));
+            const QString keyword = item->text(0);
+            if (keyword.trimmed().isEmpty())
+                continue;
+            rsKeywords.setFilter({QStringLiteral("Keyword"), keyword});
+            const bool exists = !rsKeywords.eof();
+            if (!exists) {
+                rsKeywords.addNew();
+                rsKeywords.setField(u"Keyword", keyword);
+                rsKeywords.setField(u"Description", item->text(1));
+                rsKeywords.update();
+                ++added;
+            }
+            rsKeywords.clearFilter();
+        }
+        transaction.commit();
+    } catch (const DbError& error) {
+        failure = error.message();
+    }
+    try {
+        rsKeywords.clearFilter();
+        rsKeywords.requery();
+    } catch (const DbError& error) {
+        if (failure.isEmpty())
+            failure = error.message();
+    }
+    if (!failure.isEmpty()) {
+        message(QStringLiteral("The import stopped after adding %1 keyword(s).\n\n%2")
+                    .arg(added)
+                    .arg(failure),
+                QMessageBox::Warning);
+    } else {
+        message(QStringLiteral("Dream Meanings Updated Successfully."), QMessageBox::Information);
+    }
+    accept();
+}
+
+void frmKeyUpdate::cmdCancel_Click()
+{
+    reject();
+}

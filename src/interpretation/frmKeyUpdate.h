@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/Platform.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class Databases;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class UpdateFile;
+
+// The import window: lists the keywords of one update file, the ones the dictionary lacks
+// checked and first, and adds the checked new ones to the dictionary.
+class frmKeyUpdate final : public QDialog {
+    Q_OBJECT
+public:
+    frmKeyUpdate(Databases& databases, Platform platform, QWidget* parent = nullptr);
+    ~frmKeyUpdate() override;
+    Q_DISABLE_COPY_MOVE(frmKeyUpdate)
+
+    // The update file to read; stored as given (quotes included).
+    void setFileName(const QString& fileName) { FileName = fileName; }
+    // Reads the file and fills the list. False, after telling the user what is wrong with the
+    // file, when it cannot be read; the dictionary is not touched.
+    bool ProcessUpdateData();
+
+    // Reads and, when the file is sound, shows the import window for `fileName`: modal over
+    // `owner`, or, without an owner, modeless, deleting itself when closed. True when shown.
+    static bool importFile(Databases& databases, Platform platform, const QString& fileName,
+                           QWidget* owner);
+
+private:
+    void FillUpdateList();
+    void MarkNewKeywords();
+    void cmdImport_Click();
+    void ImportCheckedKeywords();
+    void cmdCancel_Click();
+    void message(const QString& text, QMessageBox::Icon icon);
+
+    Databases& m_db;
+    Platform m_platform;
+    QString FileName;
+    // cnUpdate and rsUpdate: the update file's private connection and its rows, for as long as
+    // the window lives.
+    std::unique_ptr<UpdateFile> m_update;
+
+    QLabel* lblInfo = nullptr;
+    QProgressBar* ProgressBar1 = nullptr;
+    QLabel* lblProgressbar = nullptr;
+    QTreeWidget* ListView1 = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdImport = nullptr;
+};

@@ -1,0 +1,254 @@
+#include "data/Databases.h"
+#include "fakes/FakePlatform.h"
+#include "fakes/TestEnvironment.h"
+#include "journal/frmMain.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextEdit>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+
+// The maximal runs of bold text in the document, in order.
+QStringList boldRuns(const QTextDocument& document)
+{
+    QStringList runs;
+    bool previousBold = false;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            const QTextFragment piece = fragment.fragment();
+            const bool bold = piece.charFormat().fontWeight() >= QFont::Bold;
+            if (bold && previousBold)
+                runs.last() += piece.text();
+            else if (bold)
+                runs.append(piece.text());
+            previousBold = bold;
+        }
+        previousBold = false;
+    }
+    return runs;
+}
+
+} // namespace
+
+// The dream analysis through the real main window.
+class TestAnalysis final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void findsAndMarks_data();
+    void findsAndMarks();
+    void rowsFollowDictionaryOrderWithDuplicates();
+    void secondRunClearsOldMarksAndSeesDictionaryChanges();
+    void matcherIsBuiltOncePerDictionary();
+    void leavesTextWholeAndSelected();
+    void findReplaceMarksOneKeyword();
+
+private:
+    void open(const QStringList& keywords, const QString& dream);
+    void addKeyword(const QString& keyword, const QString& description);
+    void analyse();
+    QStringList rows() const;
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<Databases> m_db;
+    std::unique_ptr<frmMain> m_window;
+    FakePlatform m_fake;
+    QString m_dictionary;
+    QTextEdit* text = nullptr;
+    QTreeWidget* list = nullptr;
+};
+
+void TestAnalysis::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_dictionary = m_env->freshDatabases() + QStringLiteral("/keywords.dll");
+    TestEnvironment::exec(m_dictionary, QStringLiteral("DELETE FROM tblKeywords"));
+    m_fake.messages.shown.clear();
+}
+
+void TestAnalysis::cleanup()
+{
+    m_window.reset();
+    m_db.reset();
+    m_env.reset();
+}
+
+void TestAnalysis::addKeyword(const QString& keyword, const QString& description)
+{
+    QString path = m_dictionary;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, Databases::keywordsSql);
+    rs->addNew();
+    rs->setField(u"Keyword", keyword);
+    rs->setField(u"Description", description);
+    rs->update();
+}
+
+void TestAnalysis::open(const QStringList& keywords, const QString& dream)
+{
+    for (const QString& keyword : keywords)
+        addKeyword(keyword, keyword.toUpper() + QStringLiteral(" means something"));
+    m_db = std::make_unique<Databases>(m_env->path() + QStringLiteral("/data"));
+    m_window = std::make_unique<frmMain>(*m_db, m_fake.platform());
+    text = m_window->findChild<QTextEdit*>(QStringLiteral("rtbJournalText"));
+    list = m_window->findChild<QTreeWidget*>(QStringLiteral("lvKeywords"));
+    QVERIFY(text && list);
+    text->setPlainText(dream);
+}
+
+void TestAnalysis::analyse()
+{
+    QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("cmdAnalyze")),
+                      Qt::LeftButton);
+    QVERIFY(!QApplication::overrideCursor()); // the hourglass is gone again
+}
+
+QStringList TestAnalysis::rows() const
+{
+    QStringList result;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        result.append(list->topLevelItem(i)->text(0) + QLatin1Char('|') +
+                      list->topLevelItem(i)->text(1));
+    return result;
+}
+
+void TestAnalysis::findsAndMarks_data()
+{
+    QTest::addColumn<QStringList>("keywords");
+    QTest::addColumn<QString>("dream");
+    QTest::addColumn<QStringList>("found");
+    QTest::addColumn<QStringList>("marked");
+
+    const auto list = [](std::initializer_list<const char*> items) {
+        QStringList result;
+        for (const char* item : items)
+            result.append(QString::fromUtf8(item));
+        return result;
+    };
+    QTest::newRow("at the very start") << list({"snake"}) << QStringLiteral("Snake in the grass")
+                                       << list({"snake"}) << list({"Snake"});
+    QTest::newRow("three times: one row, three marks")
+        << list({"cat"}) << QStringLiteral("A cat, a cat and (cat).") << list({"cat"})
+        << list({"cat", "cat", "cat"});
+    QTest::newRow("letter case") << list({"snake"}) << QStringLiteral("SNAKE and snake")
+                                 << list({"snake"}) << list({"SNAKE", "snake"});
+    QTest::newRow("not inside words")
+        << list({"cat"}) << QStringLiteral("a catalogue, a tomcat, two cats") << QStringList()
+        << QStringList();
+    QTest::newRow("apostrophe and hyphen separate")
+        << list({"cat"}) << QStringLiteral("the cat's tail, a tom-cat") << list({"cat"})
+        << list({"cat", "cat"});
+    QTest::newRow("two-word phrase and its word")
+        << list({"teeth", "losing teeth"}) << QStringLiteral("I kept losing teeth.")
+        << list({"losing teeth", "teeth"}) << list({"losing teeth"});
+    QTest::newRow("apostrophe in a keyword")
+        << list({"devil's bridge"}) << QStringLiteral("over the Devil's Bridge")
+        << list({"devil's bridge"}) << list({"Devil's Bridge"});
+    QTest::newRow("empty text") << list({"cat"}) << QString() << QStringList() << QStringList();
+    QTest::newRow("no keyword found")
+        << list({"cat"}) << QStringLiteral("a dog") << QStringList() << QStringList();
+}
+
+void TestAnalysis::findsAndMarks()
+{
+    QFETCH(QStringList, keywords);
+    QFETCH(QString, dream);
+    QFETCH(QStringList, found);
+    QFETCH(QStringList, marked);
+    open(keywords, dream);
+    analyse();
+    QStringList expectedRows;
+    for (const QString& keyword : found)
+        expectedRows.append(keyword + QLatin1Char('|') + keyword.toUpper() +
+                            QStringLiteral(" means something"));
+    QCOMPARE(rows(), expectedRows);
+    QCOMPARE(boldRuns(*text->document()), marked);
+    QVERIFY(m_fake.messages.shown.isEmpty());
+}
+
+void TestAnalysis::rowsFollowDictionaryOrderWithDuplicates()
+{
+    addKeyword(QStringLiteral("water"), QStringLiteral("w"));
+    addKeyword(QStringLiteral("Cat"), QStringLiteral("first cat"));
+    addKeyword(QStringLiteral("cat"), QStringLiteral("second cat"));
+    addKeyword(QStringLiteral("bird"), QString());
+    open({}, QStringLiteral("water, a bird and a cat"));
+    analyse();
+    const QStringList got = rows();
+    QCOMPARE(got.size(), 4);
+    QCOMPARE(got.first(), QStringLiteral("bird|")); // an empty meaning gives an empty cell
+    QCOMPARE(got.last(), QStringLiteral("water|w"));
+    QVERIFY(got.contains(QStringLiteral("Cat|first cat")));
+    QVERIFY(got.contains(QStringLiteral("cat|second cat")));
+}
+
+void TestAnalysis::secondRunClearsOldMarksAndSeesDictionaryChanges()
+{
+    open({QStringLiteral("cat"), QStringLiteral("dog")}, QStringLiteral("a cat and a dog"));
+    analyse();
+    QCOMPARE(boldRuns(*text->document()),
+             (QStringList{QStringLiteral("cat"), QStringLiteral("dog")}));
+    analyse();
+    QCOMPARE(rows().size(), 2); // the same list again
+
+    // Another program changes the dictionary: the next run sees it and drops the old mark.
+    TestEnvironment::exec(m_dictionary,
+                          QStringLiteral("DELETE FROM tblKeywords WHERE Keyword = 'dog'"));
+    analyse();
+    QCOMPARE(boldRuns(*text->document()), QStringList{QStringLiteral("cat")});
+    QCOMPARE(rows().size(), 1);
+}
+
+void TestAnalysis::matcherIsBuiltOncePerDictionary()
+{
+    open({QStringLiteral("cat")}, QStringLiteral("a cat"));
+    analyse();
+    analyse();
+    text->setPlainText(QStringLiteral("another cat dream"));
+    analyse();
+    QCOMPARE(m_window->matcherBuilds(), 1);
+    addKeyword(QStringLiteral("dream"), QStringLiteral("d"));
+    analyse();
+    QCOMPARE(m_window->matcherBuilds(), 2);
+    QCOMPARE(rows().size(), 2);
+}
+
+void TestAnalysis::leavesTextWholeAndSelected()
+{
+    const QString dream = QStringLiteral("The cat sat.\nThen the cat left.");
+    open({QStringLiteral("cat")}, dream);
+    QTextCursor caret = text->textCursor();
+    caret.setPosition(3);
+    text->setTextCursor(caret);
+    analyse();
+    QCOMPARE(text->toPlainText(), dream);
+    QCOMPARE(text->textCursor().selectionStart(), 0);
+    QCOMPARE(text->textCursor().selectionEnd(), dream.size());
+}
+
+void TestAnalysis::findReplaceMarksOneKeyword()
+{
+    open({}, QStringLiteral("cat dog cat catalogue"));
+    QTextCursor selection = text->textCursor();
+    selection.setPosition(4);
+    selection.setPosition(7, QTextCursor::KeepAnchor);
+    text->setTextCursor(selection);
+    QCOMPARE(m_window->FindReplace(*text, QStringLiteral("CAT")), 2);
+    QCOMPARE(boldRuns(*text->document()),
+             (QStringList{QStringLiteral("cat"), QStringLiteral("cat")}));
+    QCOMPARE(text->textCursor().selectionStart(), 4);
+    QCOMPARE(text->textCursor().selectionEnd(), 7);
+    QCOMPARE(m_window->FindReplace(*text, QStringLiteral("bird")), 0);
+}
+
+QTEST_MAIN(TestAnalysis)
+#include "tst_analysis.moc"

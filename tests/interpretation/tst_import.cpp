@@ -1,0 +1,433 @@
+#include "app/GuiStartup.h"
+#include "app/SingleInstance.h"
+#include "data/Databases.h"
+#include "fakes/FakePlatform.h"
+#include "fakes/TestEnvironment.h"
+#include "interpretation/frmKeyUpdate.h"
+#include "journal/frmMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QUuid>
+
+#include <memory>
+
+namespace {
+
+using Rows = QList<QPair<QString, QString>>;
+
+// Writes an update file: a database with a keyword table holding `rows`.
+void writeUpdateFile(const QString& path, const Rows& rows)
+{
+    const QString name = QUuid::createUuid().toString();
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("CREATE TABLE tblKeywords (id INTEGER PRIMARY KEY, "
+                                          "Keyword TEXT COLLATE NOCASE, Description TEXT)")));
+        QVERIFY(db.transaction());
+        query.prepare(
+            QStringLiteral("INSERT INTO tblKeywords (Keyword, Description) VALUES (?, ?)"));
+        for (const auto& [keyword, description] : rows) {
+            query.addBindValue(keyword);
+            query.addBindValue(description);
+            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
+        }
+        QVERIFY(db.commit());
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Each item as "text|check|mark", in list order.
+QStringList items(QTreeWidget* list)
+{
+    QStringList result;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = list->topLevelItem(i);
+        result.append(
+            item->text(0) + QLatin1Char('|') +
+            (item->checkState(0) == Qt::Checked ? QStringLiteral("x") : QStringLiteral("-")) +
+            QLatin1Char('|') + item->text(2));
+    }
+    return result;
+}
+
+} // namespace
+
+// Importing update files: the import window, the menu command, and update files given at
+// start-up or handed over by a later start.
+class TestImport final : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+
+    void listsNewKeywordsFirstAndChecked();
+    void importWithNothingCheckedWritesNothing();
+    void importAddsOnlyNewCheckedKeywords();
+    void emptyDictionaryStartsUnchecked();
+    void sameKeywordTwiceAddsOneRow();
+    void failureStopsAndKeepsWhatWasAdded();
+    void unreadableFileIsReported_data();
+    void unreadableFileIsReported();
+    void importCostsNoReadPerKeyword();
+    void menuImportsSeveralFilesInTurnAndAnalysisSeesThem();
+    void startWithUpdateFileShowsOnlyTheImportWindow();
+    void fileHandedOverOpensImportOverMainWindow();
+
+private:
+    std::unique_ptr<frmKeyUpdate> window(const QString& file);
+    QStringList dictionary() const;
+    QString updateFile(const Rows& rows, const QString& name = QStringLiteral("update.udj"));
+    void openDatabases();
+
+    std::unique_ptr<TestEnvironment> m_env;
+    std::unique_ptr<Databases> m_db;
+    FakePlatform m_fake;
+    QString m_dictionary;
+};
+
+void TestImport::init()
+{
+    m_env = std::make_unique<TestEnvironment>();
+    m_dictionary = m_env->freshDatabases() + QStringLiteral("/keywords.dll");
+    TestEnvironment::exec(m_dictionary, QStringLiteral("DELETE FROM tblKeywords"));
+    TestEnvironment::exec(m_dictionary,
+                          QStringLiteral("INSERT INTO tblKeywords (Keyword, Description) VALUES "
+                                         "('cat', 'old cat'), ('dog', 'old dog')"));
+    m_fake.messages.shown.clear();
+    m_fake.files.asked.clear();
+}
+
+void TestImport::cleanup()
+{
+    m_db.reset();
+    m_env.reset();
+}
+
+void TestImport::openDatabases()
+{
+    m_db = std::make_unique<Databases>(m_env->path() + QStringLiteral("/data"));
+}
+
+QString TestImport::updateFile(const Rows& rows, const QString& name)
+{
+    const QString path = m_env->path() + QLatin1Char('/') + name;
+    writeUpdateFile(path, rows);
+    return path;
+}
+
+std::unique_ptr<frmKeyUpdate> TestImport::window(const QString& file)
+{
+    if (!m_db)
+        openDatabases();
+    auto result = std::make_unique<frmKeyUpdate>(*m_db, m_fake.platform());
+    result->setFileName(file);
+    return result;
+}
+
+QStringList TestImport::dictionary() const
+{
+    QStringList result;
+    QString path = m_dictionary;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, Databases::keywordsSql);
+    for (; !rs->eof(); rs->moveNext())
+        result.append(rs->field(u"Keyword").toString() + QLatin1Char('=') +
+                      rs->field(u"Description").toString());
+    return result;
+}
+
+void TestImport::listsNewKeywordsFirstAndChecked()
+{
+    const auto w = window(updateFile({{QStringLiteral("dog"), QStringLiteral("new dog")},
+                                      {QStringLiteral("Owl"), QStringLiteral("wise")},
+                                      {QStringLiteral("CAT"), QStringLiteral("new cat")}}));
+    QVERIFY(w->ProcessUpdateData());
+    QCOMPARE(w->objectName(), QStringLiteral("frmKeyUpdate"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Velloran v1.10"));
+    QCOMPARE(w->size(), QSize(331, 293));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblInfo"))->text(),
+             QStringLiteral("3 updates(s) found"));
+    auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    QCOMPARE(items(list), (QStringList{QStringLiteral("Owl|x|0"), QStringLiteral("CAT|-|1"),
+                                       QStringLiteral("dog|-|1")}));
+    QCOMPARE(list->topLevelItem(0)->text(1), QStringLiteral("wise"));
+    QCOMPARE(list->headerItem()->text(0), QStringLiteral("Keyword"));
+    QCOMPARE(list->headerItem()->text(1), QStringLiteral("Description"));
+    QVERIFY(list->isColumnHidden(2));
+    QCOMPARE(list->columnWidth(0), 96);
+    QCOMPARE(list->columnWidth(1), 317 - 96 + 23);
+    auto* import = w->findChild<QPushButton*>(QStringLiteral("cmdImport"));
+    QCOMPARE(import->text(), QStringLiteral("&Import"));
+    QVERIFY(import->font().bold());
+    QCOMPARE(w->findChild<QPushButton*>(QStringLiteral("cmdCancel"))->text(),
+             QStringLiteral("&Cancel"));
+    QVERIFY(w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")));
+    QVERIFY(w->findChild<QLabel*>(QStringLiteral("lblProgressbar"))->text().isEmpty());
+    QVERIFY(m_fake.messages.shown.isEmpty());
+}
+
+void TestImport::importWithNothingCheckedWritesNothing()
+{
+    const auto w = window(updateFile({{QStringLiteral("owl"), QStringLiteral("wise")}}));
+    QVERIFY(w->ProcessUpdateData());
+    w->show();
+    auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    list->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdImport")), Qt::LeftButton);
+    QCOMPARE(m_fake.messages.shown.size(), 1);
+    QCOMPARE(m_fake.messages.shown.first().text,
+             QStringLiteral("Dream Meanings Updated Successfully."));
+    QCOMPARE(m_fake.messages.shown.first().icon, QMessageBox::Information);
+    QVERIFY(w->isVisible());
+    QCOMPARE(w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"))->value(), 0);
+    QCOMPARE(dictionary().size(), 2);
+}
+
+void TestImport::importAddsOnlyNewCheckedKeywords()
+{
+    const auto w = window(updateFile({{QStringLiteral("cat"), QStringLiteral("new cat")},
+                                      {QStringLiteral("owl"), QStringLiteral("wise")},
+                                      {QStringLiteral("ant"), QStringLiteral("busy")},
+                                      {QStringLiteral("dog"), QStringLiteral("new dog")}}));
+    QVERIFY(w->ProcessUpdateData());
+    w->show();
+    auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    QCOMPARE(items(list), (QStringList{QStringLiteral("ant|x|0"), QStringLiteral("owl|x|0"),
+                                       QStringLiteral("cat|-|1"), QStringLiteral("dog|-|1")}));
+    list->topLevelItem(0)->setCheckState(0, Qt::Unchecked); // not ant
+    list->topLevelItem(2)->setCheckState(0, Qt::Checked);   // cat, already there
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdImport")), Qt::LeftButton);
+
+    QCOMPARE(dictionary(),
+             (QStringList{QStringLiteral("cat=old cat"), QStringLiteral("dog=old dog"),
+                          QStringLiteral("owl=wise")}));
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblProgressbar"))->text(),
+             QStringLiteral("2 keyword(s)s imported"));
+    auto* progress = w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    QCOMPARE(progress->maximum(), 4);
+    QCOMPARE(progress->value(), 4);
+    QCOMPARE(m_fake.messages.shown.last().text,
+             QStringLiteral("Dream Meanings Updated Successfully."));
+    QVERIFY(!w->isVisible());
+    QCOMPARE(w->result(), int(QDialog::Accepted));
+    // The program's dictionary holds the new keyword at once.
+    QCOMPARE(m_db->rsKeywords().recordCount(), 3);
+}
+
+void TestImport::emptyDictionaryStartsUnchecked()
+{
+    TestEnvironment::exec(m_dictionary, QStringLiteral("DELETE FROM tblKeywords"));
+    const auto w = window(updateFile({{QStringLiteral("owl"), QStringLiteral("wise")},
+                                      {QStringLiteral("ant"), QStringLiteral("busy")}}));
+    QVERIFY(w->ProcessUpdateData());
+    auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    QCOMPARE(items(list), (QStringList{QStringLiteral("ant|-|"), QStringLiteral("owl|-|")}));
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        list->topLevelItem(i)->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdImport")), Qt::LeftButton);
+    QCOMPARE(dictionary(), (QStringList{QStringLiteral("ant=busy"), QStringLiteral("owl=wise")}));
+}
+
+void TestImport::sameKeywordTwiceAddsOneRow()
+{
+    const auto w = window(updateFile({{QStringLiteral("owl"), QStringLiteral("first")},
+                                      {QStringLiteral("Owl"), QStringLiteral("second")}}));
+    QVERIFY(w->ProcessUpdateData());
+    auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    QCOMPARE(items(list).filter(QStringLiteral("|x|0")).size(), 2);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdImport")), Qt::LeftButton);
+    QCOMPARE(dictionary().filter(QStringLiteral("owl"), Qt::CaseInsensitive).size(), 1);
+    QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblProgressbar"))->text(),
+             QStringLiteral("2 keyword(s)s imported"));
+}
+
+void TestImport::failureStopsAndKeepsWhatWasAdded()
+{
+    TestEnvironment::exec(m_dictionary,
+                          QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON tblKeywords "
+                                         "WHEN NEW.Keyword = 'emu' "
+                                         "BEGIN SELECT RAISE(ABORT, 'no room left'); END"));
+    const auto w = window(updateFile({{QStringLiteral("ant"), QStringLiteral("a")},
+                                      {QStringLiteral("bee"), QStringLiteral("b")},
+                                      {QStringLiteral("emu"), QStringLiteral("e")},
+                                      {QStringLiteral("yak"), QStringLiteral("y")}}));
+    QVERIFY(w->ProcessUpdateData());
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdImport")), Qt::LeftButton);
+    QCOMPARE(dictionary(),
+             (QStringList{QStringLiteral("ant=a"), QStringLiteral("bee=b"),
+                          QStringLiteral("cat=old cat"), QStringLiteral("dog=old dog")}));
+    const MessageBoxRequest& reported = m_fake.messages.shown.last();
+    QVERIFY2(reported.text.contains(QStringLiteral("after adding 2 keyword(s)")),
+             qPrintable(reported.text));
+    QVERIFY2(reported.text.contains(QStringLiteral("no room left")), qPrintable(reported.text));
+    QCOMPARE(reported.icon, QMessageBox::Warning);
+    QCOMPARE(m_db->rsKeywords().recordCount(), 4); // the program sees what was kept
+}
+
+void TestImport::unreadableFileIsReported_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<bool>("quoted");
+    QTest::newRow("not a database") << QByteArray("just some words\n") << false;
+    QTest::newRow("no rows") << QByteArray() << false;
+    QTest::newRow("no rows, quoted path") << QByteArray() << true;
+}
+
+void TestImport::unreadableFileIsReported()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(bool, quoted);
+    QString path;
+    if (content.isEmpty()) {
+        path = updateFile({}, QStringLiteral("empty update.udj"));
+    } else {
+        path = m_env->path() + QStringLiteral("/words.udj");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+    }
+    const QStringList before = dictionary();
+    const auto w = window(quoted ? QLatin1Char('"') + path + QLatin1Char('"') : path);
+    QVERIFY(!w->ProcessUpdateData());
+    QCOMPARE(m_fake.messages.shown.size(), 1);
+    QVERIFY2(m_fake.messages.shown.first().text.contains(path),
+             qPrintable(m_fake.messages.shown.first().text));
+    QCOMPARE(m_fake.messages.shown.first().title, QStringLiteral("Velloran"));
+    QCOMPARE(dictionary(), before);
+}
+
+void TestImport::importCostsNoReadPerKeyword()
+{
+    Rows rows;
+    for (int i = 0; i < 2000; ++i)
+        rows.append({QStringLiteral("word%1").arg(i), QStringLiteral("meaning %1").arg(i)});
+    rows.append({QStringLiteral("word7"), QStringLiteral("again")});
+    const auto w = window(updateFile(rows));
+    QVERIFY(w->ProcessUpdateData());
+    const int loadsBefore = m_db->rsKeywords().loadCount();
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdImport")), Qt::LeftButton);
+    QCOMPARE(dictionary().size(), 2002);
+    // Read again once after all the rows were added, not once per keyword.
+    QVERIFY(m_db->rsKeywords().loadCount() - loadsBefore <= 2);
+    QCOMPARE(m_db->rsKeywords().recordCount(), 2002);
+}
+
+void TestImport::menuImportsSeveralFilesInTurnAndAnalysisSeesThem()
+{
+    openDatabases();
+    frmMain main(*m_db, m_fake.platform());
+    main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&main));
+    m_fake.files.answer = {
+        updateFile({{QStringLiteral("owl"), QStringLiteral("wise")}}, QStringLiteral("a.udj")),
+        updateFile({{QStringLiteral("bat"), QStringLiteral("night")}}, QStringLiteral("b.udj"))};
+    QStringList shown;
+    // Presses Import in each import window as it comes up, modal over the main window.
+    QTimer presser;
+    connect(&presser, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QStringLiteral("frmKeyUpdate") && modal->isVisible() &&
+            !shown.contains(modal->findChild<QTreeWidget*>()->topLevelItem(0)->text(0))) {
+            QCOMPARE(modal->parentWidget(), &main);
+            shown.append(modal->findChild<QTreeWidget*>()->topLevelItem(0)->text(0));
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cmdImport")),
+                              Qt::LeftButton);
+        }
+    });
+    presser.start(10);
+    main.findChild<QAction*>(QStringLiteral("mnuImport"))->trigger();
+    presser.stop();
+
+    QCOMPARE(shown, (QStringList{QStringLiteral("owl"), QStringLiteral("bat")}));
+    QCOMPARE(m_fake.files.asked.size(), 1);
+    QVERIFY(m_fake.files.asked.first().filter.contains(QStringLiteral("*.udj")));
+    QVERIFY(m_fake.files.asked.first().allowMany);
+    QCOMPARE(dictionary().size(), 4);
+
+    // The "Update Dream Dictionary" button runs the same command; cancelling does nothing.
+    m_fake.files.answer.clear();
+    QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("Command1")), Qt::LeftButton);
+    QCOMPARE(m_fake.files.asked.size(), 2);
+
+    main.findChild<QTextEdit*>(QStringLiteral("rtbJournalText"))
+        ->setPlainText(QStringLiteral("An owl and a bat at night"));
+    QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("cmdAnalyze")), Qt::LeftButton);
+    auto* found = main.findChild<QTreeWidget*>(QStringLiteral("lvKeywords"));
+    QCOMPARE(found->topLevelItemCount(), 2);
+    QCOMPARE(found->topLevelItem(0)->text(0), QStringLiteral("bat"));
+}
+
+void TestImport::startWithUpdateFileShowsOnlyTheImportWindow()
+{
+    const QString path = updateFile({{QStringLiteral("owl"), QStringLiteral("wise")}},
+                                    QStringLiteral("my dreams.udj"));
+    const QString program = m_env->path() + QStringLiteral("/data");
+    SingleInstance instance(m_env->path(), QStringLiteral("import-test"));
+    QVERIFY(instance.tryLock());
+    GuiStartupHost host(m_fake.platform(), instance, false, program,
+                        program + QStringLiteral("/velloran"));
+    StartResult result = StartApplication(host, QLatin1Char('"') + path + QLatin1Char('"'));
+    QCOMPARE(result.outcome, StartOutcome::ImportWindowShown);
+    QVERIFY(!host.mainWindow());
+    QPointer<QWidget> shown;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->objectName() == QStringLiteral("frmKeyUpdate"))
+            shown = window;
+    }
+    QVERIFY(shown);
+    QVERIFY(!shown->parentWidget());
+    QTest::mouseClick(shown->findChild<QPushButton*>(QStringLiteral("cmdImport")), Qt::LeftButton);
+    QTRY_VERIFY(!shown); // closed and gone
+    QCOMPARE(dictionary().size(), 3);
+}
+
+void TestImport::fileHandedOverOpensImportOverMainWindow()
+{
+    const QString path = updateFile({{QStringLiteral("owl"), QStringLiteral("wise")}});
+    const QString program = m_env->path() + QStringLiteral("/data");
+    SingleInstance first(m_env->path(), QStringLiteral("import-test"));
+    QVERIFY(first.tryLock());
+    GuiStartupHost host(m_fake.platform(), first, false, program,
+                        program + QStringLiteral("/velloran"));
+    host.listen();
+    StartResult result = StartApplication(host, QString());
+    QCOMPARE(result.outcome, StartOutcome::MainWindowShown);
+
+    bool sawImport = false;
+    QTimer canceller;
+    connect(&canceller, &QTimer::timeout, this, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QStringLiteral("frmKeyUpdate")) {
+            sawImport = modal->parentWidget() == host.mainWindow();
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                              Qt::LeftButton);
+        }
+    });
+    canceller.start(10);
+    SingleInstance second(m_env->path(), QStringLiteral("import-test"));
+    QVERIFY(!second.tryLock());
+    QVERIFY(second.sendToPrimary(SingleInstance::requestFor(path)));
+    QTRY_VERIFY(sawImport);
+    canceller.stop();
+    QCOMPARE(dictionary().size(), 2); // cancelled: nothing written
+    host.mainWindow()->close();
+}
+
+QTEST_MAIN(TestImport)
+#include "tst_import.moc"
