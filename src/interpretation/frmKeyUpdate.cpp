@@ -129,8 +129,11 @@ void frmKeyUpdate::FillUpdateList()
     QList<QTreeWidgetItem*> items;
     items.reserve(rsUpdate.recordCount());
     for (; !rsUpdate.eof(); rsUpdate.moveNext()) {
-        items.append(new QTreeWidgetItem(QStringList{rsUpdate.field(u"Keyword").toString(),
-                                                     rsUpdate.field(u"Description").toString()}));
+        const QString description = rsUpdate.field(u"Description").toString();
+        auto* item =
+            new QTreeWidgetItem(QStringList{rsUpdate.field(u"Keyword").toString(), description});
+        item->setToolTip(1, description); // the whole meaning, past the column's edge
+        items.append(item);
     }
     // Handed to the list in one step: a long update file is not drawn item by item.
     ListView1->addTopLevelItems(items);

@@ -839,9 +839,13 @@ void frmMain::cmdAnalyze_Click()
 
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(found.records.size()));
-    for (const int record : found.records)
-        rows.append(new QTreeWidgetItem(
-            QStringList{dictionary.keyword(record), dictionary.description(record)}));
+    for (const int record : found.records) {
+        auto* row = new QTreeWidgetItem(
+            QStringList{dictionary.keyword(record), dictionary.description(record)});
+        // The meaning runs past the column's edge; the whole of it shows on hovering.
+        row->setToolTip(1, dictionary.description(record));
+        rows.append(row);
+    }
     lvKeywords->addTopLevelItems(rows);
 
     // The whole text is left selected.
