@@ -119,7 +119,8 @@ Connection::Connection(UntrustedKey, const QString& copyPath, const QString& sho
         if (!m_db.isValid())
             throw DbError(cannotOpen(shownPath,
                                      QStringLiteral("the SQLite driver for Qt is not installed.")));
-        // immutable=1: SQLite takes no locks and writes no journal, -wal or -shm file.
+        // immutable=1: SQLite treats the file as read-only and never changing, takes no locks
+        // and writes no journal, -wal or -shm file.
         QUrl uri = QUrl::fromLocalFile(QFileInfo(copyPath).absoluteFilePath());
         uri.setQuery(QStringLiteral("mode=ro&immutable=1"));
         m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
@@ -163,8 +164,9 @@ Connection::Connection(UntrustedKey, const QString& copyPath, const QString& sho
         if (sqlite3_enable_load_extension(db, 0) != SQLITE_OK)
             refuse("enable_load_extension");
 
-        // Far above what a sound update file needs (a meaning is at most a few dozen kilobytes,
-        // its schema a few short statements), far below what would hurt.
+        // Far above what a sound file needs (a meaning is at most a few dozen kilobytes, the
+        // schema a few short statements), far below what would hurt. A schema statement over a
+        // limit makes the whole file count as damaged.
         struct Limit {
             int id;
             int value;
@@ -192,7 +194,7 @@ Connection::Connection(UntrustedKey, const QString& copyPath, const QString& sho
         if (sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Watchdog::statementStarted,
                              m_watchdog.get()) != SQLITE_OK)
             refuse("trace_v2");
-        // No return value: the handler is in force once this returns.
+        // Returns nothing to check: the handler is in force once this returns.
         sqlite3_progress_handler(db, Watchdog::stepsBetweenChecks, &Watchdog::progress,
                                  m_watchdog.get());
 

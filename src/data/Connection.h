@@ -22,7 +22,7 @@ public:
     static std::unique_ptr<Connection> openUntrusted(const QString& copyPath,
                                                      const QString& shownPath);
     // Limits of an untrusted connection: no text, blob or row may be larger, and no statement
-    // may run longer.
+    // may run longer (counted from its start, including the time between fetching its rows).
     static constexpr int untrustedMaxLength = 1024 * 1024;
     static constexpr int untrustedStatementSeconds = 10;
     // True when the statement that last began running on an untrusted connection was stopped

@@ -91,7 +91,7 @@ UpdateFile::UpdateFile(QString path)
 
     copyToPrivateFolder();
     m_connection = Connection::openUntrusted(m_copy, m_path);
-    //checkIntegrity();
+    checkIntegrity();
     checkTable();
     checkSizes();
     try {

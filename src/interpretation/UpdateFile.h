@@ -9,11 +9,6 @@
 #include <memory>
 #include <optional>
 
-struct UpdateRow {
-    QString keyword;
-    QString description;
-};
-
 // An update file (*.udj) of the dream dictionary, opened for reading. Update files come from the
 // internet, so each one is checked before any row is read, and SQLite only ever sees a private
 // copy of it, opened read-only with its defences against crafted files on.
@@ -29,7 +24,7 @@ public:
 
     // The cleaned path.
     const QString& path() const { return m_path; }
-    // cnUpdate: the private read-only connection.
+    // cnUpdate: the private read-only connection (see Connection::openUntrusted).
     Connection& connection() { return *m_connection; }
     // rsUpdate: every row of tblKeywords (SELECT *) in keyword order. A hostile file may hold a
     // number, a blob or NULL where text belongs: read fields with toString(), which gives the
@@ -39,7 +34,7 @@ public:
 
     // A dictionary of a few thousand meanings takes a few megabytes. The cap bounds the private
     // copy (the temporary folder may be in memory) and the memory the rows take once read, as
-    // UTF-16 text, about four times the file.
+    // UTF-16 text in one QVariant per field: a few times the file's size.
     static constexpr qint64 maxFileSize = 64 * 1024 * 1024;
     // Characters.
     static constexpr int maxKeywordLength = 200;

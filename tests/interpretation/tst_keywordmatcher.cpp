@@ -1,6 +1,9 @@
 #include "interpretation/KeywordMatcher.h"
 
+#include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace Qt::StringLiterals;
 
@@ -57,6 +60,9 @@ private Q_SLOTS:
     void defaultMatcherFindsNothing();
     void wordCharacters_data();
     void wordCharacters();
+    void foldsThatChangeLengthAreNotApplied_data();
+    void foldsThatChangeLengthAreNotApplied();
+    void agreesWithKeywordByKeywordSearch();
 };
 
 void TestKeywordMatcher::findsWholeWords_data()
@@ -342,6 +348,114 @@ void TestKeywordMatcher::wordCharacters()
     QFETCH(uint, codePoint);
     QFETCH(bool, word);
     QCOMPARE(KeywordMatcher::isWordCharacter(char32_t(codePoint)), word);
+}
+
+// Case folding is one character for one (Unicode simple folding): "ß" never becomes "ss", so
+// the words differ, as a reader of German may expect of "Maße" and "Masse".
+void TestKeywordMatcher::foldsThatChangeLengthAreNotApplied_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("found");
+    QTest::newRow("STRASSE is not straße") << u"straße"_s << u"STRASSE"_s << false;
+    QTest::newRow("Straße is not strasse") << u"strasse"_s << u"Straße"_s << false;
+    QTest::newRow("capital sharp s folds") << u"straße"_s << u"STRAẞE"_s << true;
+    QTest::newRow("ligature stays itself") << u"file"_s << u"\uFB01le"_s << false;
+}
+
+void TestKeywordMatcher::foldsThatChangeLengthAreNotApplied()
+{
+    QFETCH(QString, keyword);
+    QFETCH(QString, text);
+    QFETCH(bool, found);
+    QCOMPARE(!KeywordMatcher({keyword}).findAll(text).empty(), found);
+}
+
+namespace {
+
+QString folded(const QString& text)
+{
+    QString result;
+    for (const char32_t c : text.toUcs4()) {
+        const char32_t f = QChar::toCaseFolded(c);
+        result.append(QString::fromUcs4(&f, 1));
+    }
+    return result;
+}
+
+bool wordAt(const QString& text, qsizetype i)
+{
+    return i >= 0 && i < text.size() && KeywordMatcher::isWordCharacter(text.at(i).unicode());
+}
+
+// The straightforward method: each keyword on its own, searched from the start of the text,
+// again after each match, keeping a find only where both ends are word boundaries.
+std::vector<KeywordMatch> keywordByKeyword(const QStringList& keywords, const QString& text)
+{
+    const QString haystack = folded(text);
+    std::vector<KeywordMatch> result;
+    for (int k = 0; k < keywords.size(); ++k) {
+        const QString needle = folded(keywords[k]);
+        if (std::none_of(needle.cbegin(), needle.cend(),
+                         [](QChar c) { return KeywordMatcher::isWordCharacter(c.unicode()); }))
+            continue;
+        for (qsizetype at = haystack.indexOf(needle); at >= 0;) {
+            const qsizetype end = at + needle.size();
+            if (!wordAt(haystack, at - 1) && !wordAt(haystack, end)) {
+                result.push_back({k, at, needle.size()});
+                at = haystack.indexOf(needle, end);
+            } else {
+                at = haystack.indexOf(needle, at + 1);
+            }
+        }
+    }
+    std::sort(result.begin(), result.end(), [](const KeywordMatch& a, const KeywordMatch& b) {
+        return a.start != b.start ? a.start < b.start : a.keyword < b.keyword;
+    });
+    return result;
+}
+
+QString randomPiece(QRandomGenerator& random, const QStringList& parts, int count)
+{
+    QString result;
+    for (int i = 0; i < count; ++i)
+        result += parts[random.bounded(int(parts.size()))];
+    return result;
+}
+
+} // namespace
+
+void TestKeywordMatcher::agreesWithKeywordByKeywordSearch()
+{
+    // A small alphabet makes words repeat, overlap and touch often.
+    const QStringList letters{u"a"_s, u"b"_s, u"A"_s, u"é"_s, u"É"_s, u"ß"_s, u"1"_s};
+    const QStringList separators{u" "_s, u" "_s, u" "_s, u","_s, u"-"_s, u"'"_s, u"\n"_s};
+    QRandomGenerator random(20261212);
+    for (int round = 0; round < 400; ++round) {
+        QStringList keywords;
+        const int keywordCount = 1 + random.bounded(12);
+        for (int k = 0; k < keywordCount; ++k) {
+            QString keyword = randomPiece(random, letters, 1 + random.bounded(3));
+            if (random.bounded(4) == 0)
+                keyword += randomPiece(random, separators, 1) +
+                           randomPiece(random, letters, 1 + random.bounded(3));
+            if (random.bounded(10) == 0)
+                keyword = randomPiece(random, separators, 1) + keyword;
+            if (random.bounded(10) == 0)
+                keyword += randomPiece(random, separators, 1);
+            keywords.append(keyword);
+        }
+        QString text;
+        const int words = random.bounded(40);
+        for (int w = 0; w < words; ++w)
+            text += randomPiece(random, letters, 1 + random.bounded(3)) +
+                    randomPiece(random, separators, 1 + random.bounded(2));
+        const std::vector<KeywordMatch> expected = keywordByKeyword(keywords, text);
+        const std::vector<KeywordMatch> got = KeywordMatcher(keywords).findAll(text);
+        if (got != expected)
+            qWarning() << "keywords" << keywords << "text" << text;
+        QCOMPARE(got, expected);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestKeywordMatcher)

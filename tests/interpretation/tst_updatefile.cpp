@@ -145,16 +145,13 @@ void TestUpdateFile::init()
     // The private copies go here, so the test sees every one of them and nothing else.
     if (qEnvironmentVariableIsSet("TMPDIR"))
         m_oldTemp = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(m_temp));
+    QVERIFY(qputenv("TMPDIR", QFile::encodeName(m_temp)));
     QCOMPARE(QDir::tempPath(), m_temp);
 }
 
 void TestUpdateFile::cleanup()
 {
-    if (m_oldTemp)
-        qputenv("TMPDIR", *m_oldTemp);
-    else
-        qunsetenv("TMPDIR");
+    QVERIFY(m_oldTemp ? qputenv("TMPDIR", *m_oldTemp) : qunsetenv("TMPDIR"));
     m_oldTemp.reset();
     m_env.reset();
 }
@@ -239,7 +236,8 @@ QString TestUpdateFile::makeFixture(const QString& kind) const
         // Both rows have a one-byte size and a one-byte row ID ahead of their contents.
         const int first = cellAt(0);
         const int second = cellAt(1);
-        if (page[0] != '\x0d' || page[first] < 0 || page[first + 1] != 1 || page[second + 1] != 2 ||
+        if (page[0] != '\x0d' || first + 1 >= pageSize || second + 1 >= pageSize ||
+            page[first] < 0 || page[second] < 0 || page[first + 1] != 1 || page[second + 1] != 2 ||
             !damaged.seek(2 * pageSize + first + 1) || !damaged.putChar(2) ||
             !damaged.seek(2 * pageSize + second + 1) || !damaged.putChar(1))
             qFatal("Cannot damage page 3 of %s", qUtf8Printable(path));
@@ -501,7 +499,8 @@ void TestUpdateFile::oddCharactersInTheTemporaryFolder()
     // Characters with a meaning in a URI must reach SQLite as part of the file name.
     m_temp = m_env->path() + QStringLiteral("/tmp #1 ?mode=rw&x=%41 \u00e9");
     QVERIFY(QDir().mkpath(m_temp));
-    qputenv("TMPDIR", QFile::encodeName(m_temp));
+    QVERIFY(qputenv("TMPDIR", QFile::encodeName(m_temp)));
+    QCOMPARE(QDir::tempPath(), m_temp);
     const QString path = file(QStringLiteral("odd #2 ?x=50%.udj"));
     build(path, {QStringLiteral("CREATE TABLE tblKeywords (Keyword TEXT, Description TEXT)")},
           {{QStringLiteral("Apple"), QStringLiteral("Temptation.")}});
