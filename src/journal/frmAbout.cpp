@@ -5,6 +5,7 @@
 #include "journal/LinkLabel.h"
 #include "journal/Named.h"
 #include "journal/Twips.h"
+#include "support/WebLinks.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -87,9 +88,21 @@ frmAbout::frmAbout(Platform platform, QWidget* parent)
     layout->setRowStretch(1, 1);
 
     connect(cmdOK, &QPushButton::clicked, this, &frmAbout::cmdOK_Click);
+    connect(lblHomePage, &LinkLabel::clicked, this, &frmAbout::lblHomePage_Click);
+    connect(lblCoBrand, &LinkLabel::clicked, this, &frmAbout::lblCoBrand_Click);
 }
 
 void frmAbout::cmdOK_Click()
 {
     accept();
+}
+
+void frmAbout::lblHomePage_Click()
+{
+    WebLinks(m_platform.urls).OpenHomePage();
+}
+
+void frmAbout::lblCoBrand_Click()
+{
+    WebLinks(m_platform.urls).OpenCoBrandPage();
 }

@@ -18,6 +18,8 @@ public:
 
 private:
     void cmdOK_Click();
+    void lblHomePage_Click();
+    void lblCoBrand_Click();
 
     Platform m_platform;
     QLabel* picIcon = nullptr;

@@ -15,6 +15,8 @@
 #include "journal/UserControl1.h"
 #include "journal/WaitCursor.h"
 #include "journal/frmAbout.h"
+#include "support/PrintEntry.h"
+#include "support/WebLinks.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -320,6 +322,14 @@ void frmMain::connectHandlers()
     connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(mnuImport, &QAction::triggered, this, &frmMain::mnuImport_Click);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
+    connect(mnuOnline, &QAction::triggered, this, &frmMain::mnuOnline_Click);
+    connect(mnuVisit, &QAction::triggered, this, &frmMain::mnuVisit_Click);
+    connect(mnuUpdate, &QAction::triggered, this, &frmMain::mnuUpdate_Click);
+    connect(mnuDonate, &QAction::triggered, this, &frmMain::mnuDonate_Click);
+    connect(cmdReset, &QPushButton::clicked, this, &frmMain::cmdReset_Click);
+    connect(Label4, &LinkLabel::clicked, this, &frmMain::Label4_Click);
+    connect(Label5, &LinkLabel::clicked, this, &frmMain::Label5_Click);
+    connect(Label6, &LinkLabel::clicked, this, &frmMain::Label6_Click);
     connect(Check1, &QPushButton::clicked, this, &frmMain::Check1_Click);
 
     connect(tvDreams, &QTreeWidget::itemClicked, this,
@@ -329,6 +339,7 @@ void frmMain::connectHandlers()
     connect(tvDreams, &JournalTree::keyReleased, this, &frmMain::tvDreams_KeyUp);
     tvDreams->setLeaveGuard([this] { return hasUnsavedChanges(); });
     connect(cmdAnalyze, &QPushButton::clicked, this, &frmMain::cmdAnalyze_Click);
+    connect(cmdPrint, &QPushButton::clicked, this, &frmMain::cmdPrint_Click);
     connect(cmdNewJournal, &QPushButton::clicked, this, &frmMain::cmdNewJournal_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmMain::cmdDelete_Click);
@@ -345,9 +356,10 @@ void frmMain::Form_Load()
     cdlg = OpenFileRequest{QString(), QStringLiteral("Dream Keywords Update Files (*.udj)"), true};
 }
 
+// Runs before the window is shown, so its question has no window to sit over.
 void frmMain::ShowUpdateReminder()
 {
-    // The reminder to look for a newer version is not built yet.
+    WebLinks::ShowUpdateReminder(m_platform);
 }
 
 void frmMain::reportError(const QString& text)
@@ -852,6 +864,58 @@ void frmMain::cmdAnalyze_Click()
     QTextCursor all(rtbJournalText->document());
     all.select(QTextCursor::Document);
     rtbJournalText->setTextCursor(all);
+}
+
+// Prints what the window shows: the entry and, after an analysis, the keywords found. A
+// cancelled or failed print says nothing.
+void frmMain::cmdPrint_Click()
+{
+    EntryToPrint entry{txtJournalName->text(), ucDTP->Value(), rtbJournalText->toPlainText(), {}};
+    for (int i = 0; i < lvKeywords->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* row = lvKeywords->topLevelItem(i);
+        entry.keywords.append({row->text(0), row->text(1)});
+    }
+    printEntry(this, m_platform.printing, entry);
+}
+
+void frmMain::mnuOnline_Click()
+{
+    WebLinks(m_platform.urls).OpenHelpPage();
+}
+
+void frmMain::mnuVisit_Click()
+{
+    WebLinks(m_platform.urls).OpenHomePage();
+}
+
+void frmMain::mnuUpdate_Click()
+{
+    WebLinks(m_platform.urls).OpenDownloadPage();
+}
+
+void frmMain::mnuDonate_Click()
+{
+    WebLinks(m_platform.urls).OpenDonationPage();
+}
+
+void frmMain::cmdReset_Click()
+{
+    WebLinks(m_platform.urls).OpenDonationPage();
+}
+
+void frmMain::Label4_Click()
+{
+    WebLinks(m_platform.urls).OpenCoBrandPage();
+}
+
+void frmMain::Label5_Click()
+{
+    WebLinks(m_platform.urls).OpenDownloadPage();
+}
+
+void frmMain::Label6_Click()
+{
+    WebLinks(m_platform.urls).OpenHomePage();
 }
 
 void frmMain::mnuAbout_Click()

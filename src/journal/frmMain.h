@@ -104,7 +104,16 @@ private:
     void Command1_Click();
     void mnuImport_Click();
     void mnuAbout_Click();
+    void mnuOnline_Click();
+    void mnuVisit_Click();
+    void mnuUpdate_Click();
+    void mnuDonate_Click();
+    void cmdReset_Click();
+    void Label4_Click();
+    void Label5_Click();
+    void Label6_Click();
     void cmdAnalyze_Click();
+    void cmdPrint_Click();
     void Check1_Click();
 
     Databases& m_db;
