@@ -153,6 +153,15 @@ void TestAnalysis::findsAndMarks_data()
     QTest::newRow("apostrophe in a keyword")
         << list({"devil's bridge"}) << QStringLiteral("over the Devil's Bridge")
         << list({"devil's bridge"}) << list({"Devil's Bridge"});
+    QTest::newRow("cyrillic") << list({"змея"}) << QStringLiteral("Большая ЗМЕЯ спала")
+                              << list({"змея"}) << list({"ЗМЕЯ"});
+    QTest::newRow("greek") << list({"γάτα"}) << QStringLiteral("Μια ΓΆΤΑ, μια γάτα")
+                           << list({"γάτα"}) << list({"ΓΆΤΑ", "γάτα"});
+    QTest::newRow("accented latin")
+        << list({"été"}) << QStringLiteral("Un ÉTÉ chaud") << list({"été"}) << list({"ÉTÉ"});
+    // One character folds to one: "ß" is not "ss", so STRASSE is another word.
+    QTest::newRow("sharp s") << list({"straße"}) << QStringLiteral("STRASSE oder Straße")
+                             << list({"straße"}) << list({"Straße"});
     QTest::newRow("empty text") << list({"cat"}) << QString() << QStringList() << QStringList();
     QTest::newRow("no keyword found")
         << list({"cat"}) << QStringLiteral("a dog") << QStringList() << QStringList();

@@ -282,34 +282,63 @@ void TestImport::failureStopsAndKeepsWhatWasAdded()
 
 void TestImport::unreadableFileIsReported_data()
 {
-    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("kind");
     QTest::addColumn<bool>("quoted");
-    QTest::newRow("not a database") << QByteArray("just some words\n") << false;
-    QTest::newRow("no rows") << QByteArray() << false;
-    QTest::newRow("no rows, quoted path") << QByteArray() << true;
+    QTest::newRow("not a database") << QStringLiteral("words") << false;
+    QTest::newRow("no rows") << QStringLiteral("empty") << false;
+    QTest::newRow("no rows, quoted path") << QStringLiteral("empty") << true;
+    QTest::newRow("truncated") << QStringLiteral("truncated") << false;
+    QTest::newRow("no keyword table") << QStringLiteral("other table") << false;
+    QTest::newRow("no Description column") << QStringLiteral("no description") << false;
+    QTest::newRow("missing file") << QStringLiteral("missing") << false;
 }
 
 void TestImport::unreadableFileIsReported()
 {
-    QFETCH(QByteArray, content);
+    QFETCH(QString, kind);
     QFETCH(bool, quoted);
-    QString path;
-    if (content.isEmpty()) {
-        path = updateFile({}, QStringLiteral("empty update.udj"));
-    } else {
-        path = m_env->path() + QStringLiteral("/words.udj");
+    const QString path = m_env->path() + QStringLiteral("/bad update.udj");
+    if (kind == QStringLiteral("words")) {
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
+        file.write("just some words\n");
+    } else if (kind == QStringLiteral("empty")) {
+        updateFile({}, QStringLiteral("bad update.udj"));
+    } else if (kind == QStringLiteral("truncated")) {
+        Rows rows;
+        for (int i = 0; i < 500; ++i)
+            rows.append({QStringLiteral("word%1").arg(i), QString(100, QLatin1Char('m'))});
+        updateFile(rows, QStringLiteral("bad update.udj"));
+        QFile file(path);
+        QVERIFY(file.resize(file.size() / 2));
+    } else if (kind != QStringLiteral("missing")) {
+        const QString columns = kind == QStringLiteral("other table")
+                                    ? QStringLiteral("tblOther (Keyword TEXT, Description TEXT)")
+                                    : QStringLiteral("tblKeywords (Keyword TEXT)");
+        const QString name = QUuid::createUuid().toString();
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            db.setDatabaseName(path);
+            QVERIFY(db.open());
+            QSqlQuery query(db);
+            QVERIFY(query.exec(QStringLiteral("CREATE TABLE ") + columns));
+        }
+        QSqlDatabase::removeDatabase(name);
     }
-    const QStringList before = dictionary();
+    QFile dictionaryFile(m_dictionary);
+    QVERIFY(dictionaryFile.open(QIODevice::ReadOnly));
+    const QByteArray before = dictionaryFile.readAll();
+    dictionaryFile.close();
+
     const auto w = window(quoted ? QLatin1Char('"') + path + QLatin1Char('"') : path);
     QVERIFY(!w->ProcessUpdateData());
     QCOMPARE(m_fake.messages.shown.size(), 1);
     QVERIFY2(m_fake.messages.shown.first().text.contains(path),
              qPrintable(m_fake.messages.shown.first().text));
     QCOMPARE(m_fake.messages.shown.first().title, QStringLiteral("Velloran"));
-    QCOMPARE(dictionary(), before);
+    m_db.reset(); // closes the dictionary before reading its bytes
+    QVERIFY(dictionaryFile.open(QIODevice::ReadOnly));
+    QCOMPARE(dictionaryFile.readAll(), before);
 }
 
 void TestImport::importCostsNoReadPerKeyword()
