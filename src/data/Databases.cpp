@@ -15,7 +15,8 @@ std::unique_ptr<Connection> openFile(const QString& folder, const char* name)
 Databases::Databases(const QString& folder)
     : m_folder(folder)
     , m_cnDreams(openFile(folder, "dreams.dll"))
-    , m_rsDreams(OpenRecordset(*m_cnDreams, dreamsSql))
+    // Entry texts are read when an entry is shown, not all at start-up.
+    , m_rsDreams(OpenRecordset(*m_cnDreams, dreamsSql, {QStringLiteral("JournalText")}))
     , m_cnKeywords(openFile(folder, "keywords.dll"))
     , m_rsKeywords(OpenRecordset(*m_cnKeywords, keywordsSql))
 {}

@@ -26,16 +26,67 @@ QString quoted(const QSqlDatabase& db, const QString& identifier)
 
 } // namespace
 
-Recordset::Recordset(Connection& connection, QString sql)
+Recordset::Recordset(Connection& connection, QString sql, const QStringList& onDemand)
     : m_connection(connection)
     , m_sql(std::move(sql))
+    , m_readSql(onDemand.isEmpty() ? m_sql : columnsRead(onDemand))
+    , m_onDemandNames(onDemand)
 {
-    load();
+    // Preparing checks the query against the schema without reading a row.
+    QSqlQuery query(m_connection.database());
+    if (!query.prepare(m_readSql))
+        throw DbError(QStringLiteral("Cannot read \"%1\": %2")
+                          .arg(m_connection.path(), query.lastError().text()));
 }
 
-std::unique_ptr<Recordset> OpenRecordset(Connection& connection, const QString& sql)
+std::unique_ptr<Recordset> OpenRecordset(Connection& connection, const QString& sql,
+                                         const QStringList& onDemand)
 {
-    return std::make_unique<Recordset>(connection, sql);
+    return std::make_unique<Recordset>(connection, sql, onDemand);
+}
+
+// "SELECT * FROM t ..." with each field read on demand replaced by "NULL AS field": the
+// snapshot keeps the query's fields, names and order without holding the long values.
+QString Recordset::columnsRead(const QStringList& onDemand)
+{
+    static const QRegularExpression selectAll(
+        QStringLiteral(R"re(^\s*select\s+\*\s+from\s+"?([A-Za-z_][A-Za-z0-9_]*)"?(\s.*)?$)re"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch match = selectAll.match(m_sql);
+    if (!match.hasMatch())
+        throw DbError(QStringLiteral("Fields can be read on demand only by \"SELECT * FROM\" "
+                                     "queries, not by \"%1\".")
+                          .arg(m_sql));
+    const QSqlDatabase db = m_connection.database();
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
+    query.addBindValue(match.captured(1));
+    QStringList columns;
+    if (query.exec()) {
+        while (query.next()) {
+            const QString name = query.value(0).toString();
+            const bool later = onDemand.contains(name, Qt::CaseInsensitive);
+            columns.append(later ? QStringLiteral("NULL AS ") + quoted(db, name)
+                                 : quoted(db, name));
+        }
+    }
+    if (columns.isEmpty())
+        throw DbError(QStringLiteral("Cannot read \"%1\": no table \"%2\".")
+                          .arg(m_connection.path(), match.captured(1)));
+    return QStringLiteral("SELECT %1 FROM %2%3")
+        .arg(columns.join(QLatin1Char(',')), quoted(db, match.captured(1)), match.captured(2));
+}
+
+void Recordset::ensureLoaded()
+{
+    if (!m_loaded)
+        load();
+}
+
+QStringList Recordset::fieldNames()
+{
+    ensureLoaded();
+    return m_fieldNames;
 }
 
 void Recordset::load()
@@ -43,7 +94,7 @@ void Recordset::load()
     m_loadedStamp = m_connection.changeStamp();
     QSqlQuery query(m_connection.database());
     query.setForwardOnly(true);
-    if (!query.exec(m_sql))
+    if (!query.exec(m_readSql))
         throw DbError(QStringLiteral("Cannot read \"%1\": %2")
                           .arg(m_connection.path(), query.lastError().text()));
 
@@ -69,8 +120,13 @@ void Recordset::load()
         throw DbError(QStringLiteral("Cannot read \"%1\": %2")
                           .arg(m_connection.path(), query.lastError().text()));
 
+    m_onDemand.assign(static_cast<std::size_t>(m_fieldNames.size()), false);
+    for (int column = 0; column < m_fieldNames.size(); ++column)
+        m_onDemand[static_cast<std::size_t>(column)] =
+            m_onDemandNames.contains(m_fieldNames[column], Qt::CaseInsensitive);
     m_all.resize(m_rows.size());
     std::iota(m_all.begin(), m_all.end(), 0);
+    m_loaded = true;
     m_indexes.clear();
     m_pending.reset();
     ++m_loadCount;
@@ -86,19 +142,22 @@ void Recordset::showAll()
     m_position = 0;
 }
 
-bool Recordset::eof() const
+bool Recordset::eof()
 {
+    ensureLoaded();
     return !m_pending && m_position >= visible().size();
 }
 
 void Recordset::moveFirst()
 {
+    ensureLoaded();
     discardPending();
     m_position = 0;
 }
 
 void Recordset::moveNext()
 {
+    ensureLoaded();
     const bool wasNew = m_pending && !m_pending->stored;
     discardPending();
     // Leaving a new row returns to the row that was current before it.
@@ -106,8 +165,9 @@ void Recordset::moveNext()
         ++m_position;
 }
 
-int Recordset::recordCount() const
+int Recordset::recordCount()
 {
+    ensureLoaded();
     return static_cast<int>(visible().size());
 }
 
@@ -119,26 +179,54 @@ int Recordset::columnOf(QStringView name) const
     return *found;
 }
 
-const Recordset::Row* Recordset::currentRow() const
+QVariant Recordset::field(QStringView name)
 {
-    if (m_pending)
-        return &m_pending->values;
+    ensureLoaded();
+    const int column = columnOf(name);
+    const bool onDemand = m_onDemand[static_cast<std::size_t>(column)];
+    if (m_pending) {
+        if (!onDemand || m_pending->assigned[static_cast<std::size_t>(column)] ||
+            !m_pending->stored)
+            return m_pending->values.at(column);
+        return fetch(*m_pending->stored, column);
+    }
     if (m_position >= visible().size())
-        return nullptr;
-    return &*m_rows[static_cast<std::size_t>(visible()[m_position])];
+        throw DbError(QStringLiteral("There is no current row to read \"%1\" from.").arg(name));
+    const auto row = static_cast<std::size_t>(visible()[m_position]);
+    return onDemand ? fetch(row, column) : m_rows[row]->at(column);
 }
 
-QVariant Recordset::field(QStringView name) const
+// Long values stay in the database once stored; the snapshot keeps only the short ones.
+void Recordset::forgetOnDemandValues(Row& row) const
 {
-    const int column = columnOf(name);
-    const Row* row = currentRow();
-    if (!row)
-        throw DbError(QStringLiteral("There is no current row to read \"%1\" from.").arg(name));
-    return row->at(column);
+    for (int column = 0; column < row.size(); ++column) {
+        if (m_onDemand[static_cast<std::size_t>(column)])
+            row[column] = QVariant();
+    }
+}
+
+QVariant Recordset::fetch(std::size_t row, int column)
+{
+    resolveTable();
+    const QSqlDatabase db = m_connection.database();
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                      .arg(quoted(db, m_fieldNames[column]), quoted(db, m_table),
+                           quoted(db, m_fieldNames[m_keyColumn])));
+    query.addBindValue(m_rows[row]->at(m_keyColumn));
+    if (!query.exec())
+        throw DbError(QStringLiteral("Cannot read \"%1\": %2")
+                          .arg(m_connection.path(), query.lastError().text()));
+    if (!query.next())
+        throw DbError(QStringLiteral("Cannot read \"%1\": the row is no longer there.")
+                          .arg(m_connection.path()));
+    return query.value(0);
 }
 
 void Recordset::setField(QStringView name, const QVariant& value)
 {
+    ensureLoaded();
     const int column = columnOf(name);
     if (!m_pending) {
         if (m_position >= visible().size())
@@ -153,6 +241,7 @@ void Recordset::setField(QStringView name, const QVariant& value)
 
 void Recordset::addNew()
 {
+    ensureLoaded();
     m_pending =
         PendingRow{Row(m_fieldNames.size()),
                    std::vector<bool>(static_cast<std::size_t>(m_fieldNames.size())), std::nullopt};
@@ -240,6 +329,7 @@ void Recordset::updateStored(std::size_t row)
         }
     }
     m_rows[row] = std::move(m_pending->values);
+    forgetOnDemandValues(*m_rows[row]);
     m_pending.reset();
 }
 
@@ -292,6 +382,7 @@ void Recordset::insertNew()
     const int row = static_cast<int>(m_rows.size());
     for (auto index = m_indexes.begin(); index != m_indexes.end(); ++index)
         index->insert(filterKey(stored.at(index.key())), row);
+    forgetOnDemandValues(stored);
     m_rows.emplace_back(std::move(stored));
     m_pending.reset();
     m_all.push_back(row);
@@ -302,6 +393,7 @@ void Recordset::insertNew()
 
 void Recordset::remove()
 {
+    ensureLoaded();
     const bool wasNew = m_pending && !m_pending->stored;
     discardPending();
     if (wasNew)
@@ -381,7 +473,11 @@ void Recordset::applyFilter()
 
 void Recordset::setFilter(const Filter& filter)
 {
+    ensureLoaded();
     const int column = columnOf(filter.field);
+    if (m_onDemand[static_cast<std::size_t>(column)])
+        throw DbError(
+            QStringLiteral("\"%1\" is read on demand and cannot filter rows.").arg(filter.field));
     discardPending();
     m_filter = filter;
     m_filterColumn = column;
@@ -390,6 +486,7 @@ void Recordset::setFilter(const Filter& filter)
 
 void Recordset::clearFilter()
 {
+    ensureLoaded();
     discardPending();
     m_filter.reset();
     m_filterColumn = -1;
@@ -398,6 +495,10 @@ void Recordset::clearFilter()
 
 void Recordset::requery()
 {
+    if (!m_loaded) {
+        load();
+        return;
+    }
     if (m_connection.changeStamp() == m_loadedStamp) {
         discardPending();
         if (m_filter)

@@ -22,21 +22,27 @@ struct Filter {
 // A client-side snapshot of the rows of one SELECT, with a current row. Changes go to the
 // database at once (addNew/update, remove); rows written through other connections appear after
 // requery. The connection must outlive the recordset. Every failure throws DbError.
+//
+// The rows are read when first needed, not when the recordset is opened, so opening a large
+// table costs nothing until it is used. Fields named as read on demand (long texts) are kept out
+// of the snapshot and read from the database for the current row when asked for.
 class Recordset final {
 public:
-    Recordset(Connection& connection, QString sql);
+    // `onDemand`: fields of a "SELECT * FROM table ..." read only when asked for. Throws
+    // DbError when the query cannot run (no such table, a syntax error).
+    Recordset(Connection& connection, QString sql, const QStringList& onDemand = {});
     Q_DISABLE_COPY_MOVE(Recordset)
 
     // True when there is no current row: past the last visible row, or no visible rows at all.
-    bool eof() const;
+    bool eof();
     void moveFirst();
     void moveNext();
     // The number of visible rows: all rows, or those matching the filter.
-    int recordCount() const;
+    int recordCount();
 
-    QStringList fieldNames() const { return m_fieldNames; }
+    QStringList fieldNames();
     // The named field of the current row; names match without regard to letter case.
-    QVariant field(QStringView name) const;
+    QVariant field(QStringView name);
     // Sets a field of the row begun by addNew, or else of the current row, whose changes then
     // wait for update().
     void setField(QStringView name, const QVariant& value);
@@ -65,11 +71,14 @@ public:
 private:
     using Row = QList<QVariant>;
 
+    void ensureLoaded();
     void load();
+    QVariant fetch(std::size_t row, int column);
+    void forgetOnDemandValues(Row& row) const;
+    QString columnsRead(const QStringList& onDemand);
     void showAll();
     void applyFilter();
     int columnOf(QStringView name) const;
-    const Row* currentRow() const;
     void discardPending();
     void insertNew();
     void updateStored(std::size_t row);
@@ -79,6 +88,12 @@ private:
 
     Connection& m_connection;
     QString m_sql;
+    // What is sent to read the snapshot: the query itself, or with the fields read on demand
+    // replaced by empty values of the same name.
+    QString m_readSql;
+    std::vector<bool> m_onDemand; // by column
+    QStringList m_onDemandNames;
+    bool m_loaded = false;
     QStringList m_fieldNames;
     QHash<QString, int> m_columnByFoldedName;
     // Deleted rows stay as empty slots until the next reload, so row numbers in the filter
@@ -109,4 +124,5 @@ private:
 };
 
 // Opens a recordset holding the rows of `sql` read through `connection`, the first row current.
-std::unique_ptr<Recordset> OpenRecordset(Connection& connection, const QString& sql);
+std::unique_ptr<Recordset> OpenRecordset(Connection& connection, const QString& sql,
+                                         const QStringList& onDemand = {});

@@ -97,6 +97,8 @@ UpdateFile::UpdateFile(QString path)
     try {
         m_rows = OpenRecordset(*m_connection, QStringLiteral("SELECT * FROM tblKeywords ORDER BY "
                                                              "Keyword"));
+        // Read every row now, under the checks and limits, rather than when the list is filled.
+        m_rows->moveFirst();
     } catch (const DbError&) {
         // The recordset's message has only Qt's wording; the result code says what went wrong.
         failQuery();

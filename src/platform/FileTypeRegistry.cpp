@@ -271,6 +271,7 @@ bool DesktopFileTypeRegistry::IsFileTypeRegistered()
 void DesktopFileTypeRegistry::RegisterFileType(const QString& executablePath, const QString&,
                                                const QString&, const QString&, int)
 {
+    // A write that fails is logged by writeFile and otherwise passed over (see the header).
     const QString dataHome = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     const QString type = mimeType();
 
@@ -309,7 +310,4 @@ void DesktopFileTypeRegistry::RegisterFileType(const QString& executablePath, co
 
     runTool(QStringLiteral("update-mime-database"), dataHome + QStringLiteral("/mime"));
     runTool(QStringLiteral("update-desktop-database"), dataHome + QStringLiteral("/applications"));
-    // GIO looks at the MIME database again only every few seconds; this process reads the new
-    // one from its next question on.
-    g_content_type_set_mime_dirs(nullptr);
 }

@@ -36,8 +36,8 @@ public:
         QString folder; // always ends in "/"
         QString name;   // empty when every probe name is taken
     };
-    // Full path of the program that opening a file with this extension (with or without its
-    // dot) would start, or empty when there is none.
+    // Full path, symbolic links resolved, of the program that opening a file with this extension
+    // (with or without its dot) would start, or empty when there is none.
     static QString GetAssociatedExecutable(const QString& extension);
     // A free name "tmp<N>.<extension>" in the folder named by TEMP, or in the system's temporary
     // folder when TEMP is not set.

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void requeryAfterOwnWriteShowsQueryOrder();
     void requeryKeepsFilter();
 
+    void openingChecksTheQuery();
+    void longFieldsAreReadOnDemand();
     void openDatabaseStripsQuotes();
     void openDatabaseIgnoresFileNameCase();
     void openDatabaseRefusesBadFiles_data();
@@ -239,6 +241,7 @@ void TestRecordset::changingIsRefusedWithoutARow()
     const auto cn = OpenDatabase(path);
     const auto rs = OpenRecordset(*cn, dreamsSql);
     QVERIFY_THROWS_EXCEPTION(DbError, rs->update()); // nothing begun
+    QCOMPARE(rs->recordCount(), 1);
 
     // A row deleted by another connection cannot be changed; the snapshot keeps its values.
     TestEnvironment::exec(m_journal, QStringLiteral("DELETE FROM tblDreams WHERE ID = %1").arg(id));
@@ -379,8 +382,9 @@ void TestRecordset::requeryOfUnchangedTableDoesNotReload()
     QString path = m_journal;
     const auto cn = OpenDatabase(path);
     const auto rs = OpenRecordset(*cn, dreamsSql);
-    QCOMPARE(rs->loadCount(), 1);
+    QCOMPARE(rs->loadCount(), 0); // nothing is read until it is used
     rs->moveNext();
+    QCOMPARE(rs->loadCount(), 1);
     rs->requery();
     QCOMPARE(rs->loadCount(), 1);
     QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("a")); // first row current
@@ -427,6 +431,50 @@ void TestRecordset::requeryKeepsFilter()
     rs->requery();
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("b"));
+}
+
+void TestRecordset::openingChecksTheQuery()
+{
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    QVERIFY_THROWS_EXCEPTION(DbError, OpenRecordset(*cn, QStringLiteral("SELECT * FROM tblNone")));
+    QVERIFY_THROWS_EXCEPTION(DbError, OpenRecordset(*cn, QStringLiteral("SELECT ID FROM tblDreams"),
+                                                    {QStringLiteral("JournalText")}));
+}
+
+void TestRecordset::longFieldsAreReadOnDemand()
+{
+    const qint64 id = TestEnvironment::addEntry(m_journal, 2001, 1, 1, QStringLiteral("a"),
+                                                QStringLiteral("first text"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, dreamsSql, {QStringLiteral("journaltext")});
+    QCOMPARE(rs->fieldNames(),
+             (QStringList{QStringLiteral("ID"), QStringLiteral("Year"), QStringLiteral("Month"),
+                          QStringLiteral("Day"), QStringLiteral("JournalName"),
+                          QStringLiteral("JournalText")}));
+    QCOMPARE(rs->field(u"JournalText").toString(), QStringLiteral("first text"));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->setFilter({QStringLiteral("JournalText"), 1}));
+
+    // Changed, added and unchanged rows all read their text from the database.
+    rs->setField(u"JournalName", QStringLiteral("renamed"));
+    QCOMPARE(rs->field(u"JournalText").toString(), QStringLiteral("first text"));
+    rs->setField(u"JournalText", QStringLiteral("second text"));
+    rs->update();
+    QCOMPARE(rs->field(u"JournalText").toString(), QStringLiteral("second text"));
+    rs->addNew();
+    rs->setField(u"Year", 2002);
+    rs->setField(u"Month", 2);
+    rs->setField(u"Day", 2);
+    rs->setField(u"JournalText", QStringLiteral("third text"));
+    rs->update();
+    QCOMPARE(rs->field(u"JournalText").toString(), QStringLiteral("third text"));
+    rs->setFilter({QStringLiteral("ID"), id});
+    QCOMPARE(rs->field(u"JournalText").toString(), QStringLiteral("second text"));
+
+    // A row deleted elsewhere cannot give its text.
+    TestEnvironment::exec(m_journal, QStringLiteral("DELETE FROM tblDreams WHERE ID = %1").arg(id));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->field(u"JournalText"));
 }
 
 void TestRecordset::openDatabaseStripsQuotes()
