@@ -1,7 +1,10 @@
 #include "data/Databases.h"
 #include "fakes/FakePlatform.h"
 #include "fakes/TestEnvironment.h"
+#include "journal/LinkLabel.h"
 #include "journal/frmMain.h"
+#include "support/PrintEntry.h"
+#include "support/WebLinks.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -13,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
@@ -91,6 +95,10 @@ private Q_SLOTS:
     void closingEndsTheWindow();
     void aboutBox();
     void unreadableJournalIsReportedAndWindowOpens();
+    void linksOpenTheirPages_data();
+    void linksOpenTheirPages();
+    void aboutBoxLinksOpenTheirPages();
+    void printAsksWithTheDescribedSettings();
 
     void treeShowsYearsMonthsAndEntries();
     void treeArrangement();
@@ -368,6 +376,68 @@ void TestFrmMain::unreadableJournalIsReportedAndWindowOpens()
     QVERIFY2(shown.text.contains(QStringLiteral("not a database")), qPrintable(shown.text));
     QCOMPARE(treeLines(window.findChild<QTreeWidget*>(QStringLiteral("tvDreams"))),
              QStringList{QStringLiteral("+MyDreams My Dreams")});
+}
+
+void TestFrmMain::linksOpenTheirPages_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QUrl>("page");
+    const QUrl help = WebLinks::helpPage(QCoreApplication::applicationDirPath());
+    QTest::newRow("mnuOnline") << QStringLiteral("mnuOnline") << help;
+    QTest::newRow("mnuVisit") << QStringLiteral("mnuVisit") << WebLinks::homePage();
+    QTest::newRow("mnuUpdate") << QStringLiteral("mnuUpdate") << WebLinks::downloadPage();
+    QTest::newRow("mnuDonate") << QStringLiteral("mnuDonate") << WebLinks::donationPage();
+    QTest::newRow("cmdReset") << QStringLiteral("cmdReset") << WebLinks::donationPage();
+    QTest::newRow("Label4") << QStringLiteral("Label4") << WebLinks::coBrandPage();
+    QTest::newRow("Label5") << QStringLiteral("Label5") << WebLinks::downloadPage();
+    QTest::newRow("Label6") << QStringLiteral("Label6") << WebLinks::homePage();
+}
+
+void TestFrmMain::linksOpenTheirPages()
+{
+    QFETCH(QString, control);
+    QFETCH(QUrl, page);
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    m_fake.urls.opened.clear();
+    if (auto* action = window->findChild<QAction*>(control))
+        action->trigger();
+    else
+        QTest::mouseClick(window->findChild<QWidget*>(control), Qt::LeftButton);
+    QCOMPARE(m_fake.urls.opened, QList<QUrl>{page});
+}
+
+void TestFrmMain::aboutBoxLinksOpenTheirPages()
+{
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    m_fake.urls.opened.clear();
+    QTimer::singleShot(0, this, [] {
+        QWidget* about = QApplication::activeModalWidget();
+        QTest::mouseClick(about->findChild<LinkLabel*>(QStringLiteral("lblHomePage")),
+                          Qt::LeftButton);
+        QTest::mouseClick(about->findChild<LinkLabel*>(QStringLiteral("lblCoBrand")),
+                          Qt::LeftButton);
+        QTest::keyClick(about, Qt::Key_Escape);
+    });
+    window->findChild<QAction*>(QStringLiteral("mnuAbout"))->trigger();
+    // The about box's co-branding link opens the same page as the main window's.
+    QCOMPARE(m_fake.urls.opened, (QList<QUrl>{WebLinks::homePage(), WebLinks::coBrandPage()}));
+}
+
+void TestFrmMain::printAsksWithTheDescribedSettings()
+{
+    const auto window = makeWindow();
+    m_fake.printing.asked.clear();
+    m_fake.printing.answer = false; // the user cancels
+    QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdPrint")), Qt::LeftButton);
+    QCOMPARE(m_fake.printing.asked.size(), 1);
+    const QAbstractPrintDialog::PrintDialogOptions options = m_fake.printing.asked.first();
+    QCOMPARE(options, printDialogOptions(!QPrinterInfo::availablePrinters().isEmpty()));
+    QVERIFY(!options.testFlag(QAbstractPrintDialog::PrintPageRange));
+    QVERIFY(m_fake.messages.shown.isEmpty()); // cancelling says nothing
 }
 
 void TestFrmMain::treeShowsYearsMonthsAndEntries()
