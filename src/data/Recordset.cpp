@@ -14,11 +14,6 @@
 
 namespace {
 
-QString folded(QStringView name)
-{
-    return name.toString().toCaseFolded();
-}
-
 QString quoted(const QSqlDatabase& db, const QString& identifier)
 {
     return db.driver()->escapeIdentifier(identifier, QSqlDriver::FieldName);
@@ -100,12 +95,8 @@ void Recordset::load()
 
     const QSqlRecord record = query.record();
     m_fieldNames.clear();
-    m_columnByFoldedName.clear();
     for (int column = 0; column < record.count(); ++column) {
         m_fieldNames.append(record.fieldName(column));
-        // The first of two equally named columns wins, as a reader of the query would expect.
-        if (!m_columnByFoldedName.contains(folded(record.fieldName(column))))
-            m_columnByFoldedName.insert(folded(record.fieldName(column)), column);
     }
 
     m_rows.clear();
@@ -171,12 +162,24 @@ int Recordset::recordCount()
     return static_cast<int>(visible().size());
 }
 
+// A query has a handful of fields, so a scan without allocating beats a hash of folded names
+// on this path, which reading every row of a table takes several times per row. The first of
+// two equally named fields wins, as a reader of the query would expect.
+int Recordset::findColumn(QStringView name) const
+{
+    for (int column = 0; column < m_fieldNames.size(); ++column) {
+        if (QStringView(m_fieldNames[column]).compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return -1;
+}
+
 int Recordset::columnOf(QStringView name) const
 {
-    const auto found = m_columnByFoldedName.constFind(folded(name));
-    if (found == m_columnByFoldedName.cend())
+    const int column = findColumn(name);
+    if (column < 0)
         throw DbError(QStringLiteral("The recordset has no field named \"%1\".").arg(name));
-    return *found;
+    return column;
 }
 
 QVariant Recordset::field(QStringView name)
@@ -275,12 +278,12 @@ void Recordset::resolveTable()
     if (keys.size() != 1)
         throw DbError(QStringLiteral("The table \"%1\" has no single key column to change rows by.")
                           .arg(table));
-    const auto column = m_columnByFoldedName.constFind(folded(keys.first()));
-    if (column == m_columnByFoldedName.cend())
+    const int column = findColumn(keys.first());
+    if (column < 0)
         throw DbError(QStringLiteral("The query \"%1\" does not read the key column \"%2\".")
                           .arg(m_sql, keys.first()));
     m_table = table;
-    m_keyColumn = *column;
+    m_keyColumn = column;
 }
 
 void Recordset::update()

@@ -78,6 +78,7 @@ private:
     QString columnsRead(const QStringList& onDemand);
     void showAll();
     void applyFilter();
+    int findColumn(QStringView name) const;
     int columnOf(QStringView name) const;
     void discardPending();
     void insertNew();
@@ -95,7 +96,6 @@ private:
     QStringList m_onDemandNames;
     bool m_loaded = false;
     QStringList m_fieldNames;
-    QHash<QString, int> m_columnByFoldedName;
     // Deleted rows stay as empty slots until the next reload, so row numbers in the filter
     // indexes and the visible list stay valid.
     std::vector<std::optional<Row>> m_rows;
