@@ -15,17 +15,21 @@
 #include <QUuid>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 // The private home of the running benchmark program; set for the whole of Bench::run.
 const TestEnvironment* home = nullptr;
+std::vector<std::function<void()>> teardowns;
 
 } // namespace
 
 int Bench::run(int argc, char* argv[])
 {
-    // Headless, and quiet about the offscreen platform's missing features.
+    // Headless, and quiet about the offscreen platform's missing features. (qputenv fails only
+    // when out of memory.)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
@@ -33,16 +37,25 @@ int Bench::run(int argc, char* argv[])
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 2;
-    QApplication app(argc, argv);
     const TestEnvironment environment; // points the XDG folders away from the real home
     home = &environment;
+    QApplication app(argc, argv);
     // Child programs write their probe files here too, not into the shared /tmp.
     const QString temporary = scratchFolder(QStringLiteral("tmp"));
     qputenv("TMPDIR", QFile::encodeName(temporary));
-    benchmark::RunSpecifiedBenchmarks();
+    const std::size_t ran = benchmark::RunSpecifiedBenchmarks();
+    while (!teardowns.empty()) {
+        teardowns.back()();
+        teardowns.pop_back();
+    }
     benchmark::Shutdown();
     home = nullptr;
-    return 0;
+    return ran > 0 ? 0 : 1; // a filter that matched nothing is a mistake worth seeing
+}
+
+void Bench::atTeardown(std::function<void()> release)
+{
+    teardowns.push_back(std::move(release));
 }
 
 QString Bench::fixture(const QString& relativePath)
@@ -78,34 +91,38 @@ void Bench::copyDatabases(const QString& fixtureFolder, const QString& target)
     }
 }
 
-QString Bench::readText(const QString& path)
+Bench::SqlConnection::SqlConnection(const QString& path)
+    : m_name(QUuid::createUuid().toString())
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("Cannot read %s", qUtf8Printable(path));
-    return QString::fromUtf8(file.readAll());
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    db.setDatabaseName(path);
+    if (!db.open())
+        qFatal("Cannot open %s: %s", qUtf8Printable(path), qUtf8Printable(db.lastError().text()));
+}
+
+Bench::SqlConnection::~SqlConnection()
+{
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Bench::SqlConnection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
 }
 
 Bench::Dictionary Bench::readDictionary(const QString& path)
 {
+    const SqlConnection connection(path);
+    QSqlQuery query(connection.database());
+    query.setForwardOnly(true);
+    if (!query.exec(Databases::keywordsSql))
+        qFatal("Cannot read %s: %s", qUtf8Printable(path),
+               qUtf8Printable(query.lastError().text()));
     Dictionary result;
-    const QString name = QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        if (!db.open())
-            qFatal("Cannot open %s", qUtf8Printable(path));
-        QSqlQuery query(db);
-        query.setForwardOnly(true);
-        if (!query.exec(Databases::keywordsSql))
-            qFatal("Cannot read %s: %s", qUtf8Printable(path),
-                   qUtf8Printable(query.lastError().text()));
-        while (query.next()) {
-            result.keywords.append(query.value(QStringLiteral("Keyword")).toString());
-            result.meanings.append(query.value(QStringLiteral("Description")).toString());
-        }
+    while (query.next()) {
+        result.keywords.append(query.value(QStringLiteral("Keyword")).toString());
+        result.meanings.append(query.value(QStringLiteral("Description")).toString());
     }
-    QSqlDatabase::removeDatabase(name);
     return result;
 }
 

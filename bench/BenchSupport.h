@@ -2,10 +2,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
+#include <functional>
 
 class QPoint;
 class QTextEdit;
@@ -19,13 +21,28 @@ namespace Bench {
 // home (XDG folders in a temporary folder). Call from main().
 int run(int argc, char* argv[]);
 
+// Runs `release` at the end of Bench::run, while the QApplication still exists (for windows kept
+// from one benchmark to the next). Later registrations run first.
+void atTeardown(std::function<void()> release);
+
 // The generated fixtures: $VELLORAN_BENCH_FIXTURES, or "fixtures" beside the programs' folder.
 QString fixture(const QString& relativePath);
 // A folder of the process's own temporary folder, emptied.
 QString scratchFolder(const QString& name);
 // Copies the two databases of a fixture folder into `target` (made or emptied first).
 void copyDatabases(const QString& fixtureFolder, const QString& target);
-QString readText(const QString& path);
+
+// A connection of its own to a database file, removed with the object.
+class SqlConnection final {
+public:
+    explicit SqlConnection(const QString& path);
+    ~SqlConnection();
+    Q_DISABLE_COPY_MOVE(SqlConnection)
+    QSqlDatabase database() const;
+
+private:
+    QString m_name;
+};
 
 // The keywords and meanings of a dictionary file, in the program's dictionary order.
 struct Dictionary {
@@ -39,7 +56,7 @@ Dictionary readDictionary(const QString& path);
 void settle();
 // Lays out the editor's whole document (not only the part on screen) and paints what shows.
 void layOutAndPaint(QTextEdit& editor);
-// Clicks the centre of `position` in `widget`, as the mouse would.
+// A left click at `position` in `widget`, as the mouse gives it.
 void click(QWidget* widget, const QPoint& position);
 
 // Times one step for UseManualTime().
@@ -56,10 +73,6 @@ public:
 private:
     std::chrono::steady_clock::time_point m_start;
 };
-
-} // namespace Bench
-
-namespace Bench {
 
 // Timed by the stopwatch (set-up of each iteration left out), in milliseconds, reported as the
 // median over `repetitions` runs of `iterations` each.

@@ -9,15 +9,14 @@
 #include "journal/frmMain.h"
 
 #include <QPushButton>
-#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTreeWidget>
-#include <QUuid>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -53,8 +52,13 @@ public:
         for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
             parent->setExpanded(true);
         QTreeWidget* tree = node->treeWidget();
-        tree->scrollToItem(node);
-        Bench::click(tree->viewport(), tree->visualItemRect(node).center());
+        // The tree lays out the expanded nodes, then shows the entry's node away from its edges.
+        Bench::settle();
+        tree->scrollToItem(node, QAbstractItemView::PositionAtCenter);
+        Bench::settle();
+        // Near the start of the label's visible part: a long label runs past the tree's edges.
+        const QRect label = tree->visualItemRect(node);
+        Bench::click(tree->viewport(), QPoint(std::max(label.left(), 0) + 8, label.center().y()));
         if (m_editor->toPlainText().isEmpty())
             qFatal("Clicking entry %lld did not show its text", m_entry);
         Bench::layOutAndPaint(*m_editor);
@@ -96,7 +100,8 @@ int analysePerKeyword(QTextEdit& editor, QTreeWidget& list, const Bench::Diction
         const QString& keyword = dictionary.keywords[i];
         bool found = false;
         for (QTextCursor match = document.find(keyword, 0, QTextDocument::FindWholeWords);
-             !match.isNull(); match = document.find(keyword, match, QTextDocument::FindWholeWords)) {
+             !match.isNull();
+             match = document.find(keyword, match, QTextDocument::FindWholeWords)) {
             match.mergeCharFormat(bold);
             found = true;
         }
@@ -133,8 +138,7 @@ void analyseProgram(benchmark::State& state, const char* folder, qint64 entry)
 void analysePerKeywordMethod(benchmark::State& state, const char* folder, qint64 entry)
 {
     AnalysisWindow window(QString::fromLatin1(folder), entry);
-    const Bench::Dictionary dictionary =
-        Bench::readDictionary(
+    const Bench::Dictionary dictionary = Bench::readDictionary(
         Bench::fixture(QString::fromLatin1(folder) + QStringLiteral("/keywords.dll")));
     int found = 0;
     for (auto _ : state) {
@@ -188,28 +192,21 @@ void matcherBuildProgram(benchmark::State& state)
 // Reading the same keywords from the database with a plain SELECT into memory.
 void matcherBuildSelect(benchmark::State& state)
 {
-    const QString name = QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(Bench::fixture(QStringLiteral("dict50000/keywords.dll")));
-        if (!db.open())
-            qFatal("Cannot open the 50,000-keyword dictionary");
-        qsizetype size = 0;
-        for (auto _ : state) {
-            const Bench::Stopwatch stopwatch;
-            QStringList keywords;
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            if (!query.exec(QStringLiteral("SELECT Keyword FROM tblKeywords ORDER BY Keyword")))
-                qFatal("Cannot read the keywords");
-            while (query.next())
-                keywords.append(query.value(0).toString());
-            state.SetIterationTime(stopwatch.seconds());
-            size = keywords.size();
-        }
-        state.counters["keywords"] = static_cast<double>(size);
+    const Bench::SqlConnection connection(Bench::fixture(QStringLiteral("dict50000/keywords.dll")));
+    qsizetype size = 0;
+    for (auto _ : state) {
+        const Bench::Stopwatch stopwatch;
+        QStringList keywords;
+        QSqlQuery query(connection.database());
+        query.setForwardOnly(true);
+        if (!query.exec(QStringLiteral("SELECT Keyword FROM tblKeywords ORDER BY Keyword")))
+            qFatal("Cannot read the keywords");
+        while (query.next())
+            keywords.append(query.value(0).toString());
+        state.SetIterationTime(stopwatch.seconds());
+        size = keywords.size();
     }
-    QSqlDatabase::removeDatabase(name);
+    state.counters["keywords"] = static_cast<double>(size);
 }
 
 } // namespace
@@ -218,9 +215,9 @@ int main(int argc, char* argv[])
 {
     using benchmark::RegisterBenchmark;
     // dict5000: entry 1 has 5,000 words. dict50000: entry 1 has 300 words, entry 2 has 50,000.
-    Bench::measured(RegisterBenchmark("analysis5000_program", analyseProgram, "dict5000", 1), 10,
+    Bench::measured(RegisterBenchmark("analysis5000_program", analyseProgram, "dict5000", 1), 20,
                     5);
-    Bench::measured(RegisterBenchmark("analysis5000_layout", layOutText, "dict5000", 1), 10, 5);
+    Bench::measured(RegisterBenchmark("analysis5000_layout", layOutText, "dict5000", 1), 20, 5);
     Bench::measured(
         RegisterBenchmark("analysis5000_perkeyword", analysePerKeywordMethod, "dict5000", 1), 1, 3);
     Bench::measured(RegisterBenchmark("analysis300_program", analyseProgram, "dict50000", 1), 20,

@@ -137,10 +137,9 @@ public:
             QStringLiteral("u"), QStringLiteral("ai"), QStringLiteral("ou"), QStringLiteral("ea")};
         static const std::vector<QString> accented = {QStringLiteral("é"), QStringLiteral("ö"),
                                                       QStringLiteral("å"), QStringLiteral("ñ")};
-        static const std::vector<QString> codas = {QString(),          QString(),
-                                                   QString(),          QStringLiteral("n"),
-                                                   QStringLiteral("r"), QStringLiteral("l"),
-                                                   QStringLiteral("s"), QStringLiteral("m")};
+        static const std::vector<QString> codas = {
+            QString(),           QString(),           QString(),           QStringLiteral("n"),
+            QStringLiteral("r"), QStringLiteral("l"), QStringLiteral("s"), QStringLiteral("m")};
         QString result;
         const int syllables = m_random.between(2, 3);
         for (int i = 0; i < syllables; ++i) {
@@ -238,11 +237,13 @@ QString dreamText(Random& random, int words, double hitRate, const std::vector<Q
 
 // --- SQLite, through its C interface: the schema files hold several statements each.
 
+// Statements are finalized before their database closes, so closing cannot fail for them.
 struct DatabaseCloser {
     void operator()(sqlite3* db) const { sqlite3_close(db); }
 };
 using Database = std::unique_ptr<sqlite3, DatabaseCloser>;
 
+// Finalizing only repeats the outcome of the statement's last step, which was checked.
 struct StatementFinalizer {
     void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
 };
@@ -295,18 +296,26 @@ Statement prepare(sqlite3* db, const char* sql)
     return Statement(raw);
 }
 
+void bound(int result)
+{
+    if (result != SQLITE_OK)
+        fail(QStringLiteral("cannot bind a value: %1")
+                 .arg(QString::fromUtf8(sqlite3_errstr(result))));
+}
+
 void bindText(sqlite3_stmt* statement, int index, const QString& text)
 {
     const QByteArray utf8 = text.toUtf8();
     // SQLITE_TRANSIENT: SQLite copies the bytes, which go away at the end of this function.
-    sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()),
-                      SQLITE_TRANSIENT);
+    bound(sqlite3_bind_text(statement, index, utf8.constData(), static_cast<int>(utf8.size()),
+                            SQLITE_TRANSIENT));
 }
 
 void step(sqlite3* db, sqlite3_stmt* statement)
 {
     if (sqlite3_step(statement) != SQLITE_DONE)
         fail(QStringLiteral("insert failed: %1").arg(QString::fromUtf8(sqlite3_errmsg(db))));
+    // Both only repeat the outcome of the step just checked.
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
 }
@@ -345,9 +354,9 @@ void writeJournal(const QString& path, const std::vector<Entry>& entries)
     const Statement insert = prepare(db.get(), "INSERT INTO tblDreams (Year, Month, Day, "
                                                "JournalName, JournalText) VALUES (?, ?, ?, ?, ?)");
     for (const Entry& entry : entries) {
-        sqlite3_bind_int(insert.get(), 1, entry.year);
-        sqlite3_bind_int(insert.get(), 2, entry.month);
-        sqlite3_bind_int(insert.get(), 3, entry.day);
+        bound(sqlite3_bind_int(insert.get(), 1, entry.year));
+        bound(sqlite3_bind_int(insert.get(), 2, entry.month));
+        bound(sqlite3_bind_int(insert.get(), 3, entry.day));
         bindText(insert.get(), 4, entry.name);
         bindText(insert.get(), 5, entry.text);
         step(db.get(), insert.get());
@@ -389,8 +398,8 @@ std::vector<Keyword> updateRows(Random& random, WordMaker& maker,
     std::vector<Keyword> rows;
     rows.reserve(static_cast<std::size_t>(size));
     for (int i = 0; i < size / 2; ++i) {
-        QString keyword = dictionary[static_cast<std::size_t>(indexes[static_cast<std::size_t>(i)])]
-                              .keyword;
+        QString keyword =
+            dictionary[static_cast<std::size_t>(indexes[static_cast<std::size_t>(i)])].keyword;
         if (random.chance(0.2))
             keyword = capitalised(keyword);
         rows.push_back({keyword, meaning(random, random.between(100, 200))});
@@ -452,9 +461,8 @@ int main(int argc, char* argv[])
         const std::vector<QString>* keywords;
         QString text;
     };
-    std::vector<Sample> samples{{300, &allKeywords, {}},
-                                {5000, &smallKeywords, {}},
-                                {50000, &allKeywords, {}}};
+    std::vector<Sample> samples{
+        {300, &allKeywords, {}}, {5000, &smallKeywords, {}}, {50000, &allKeywords, {}}};
     for (Sample& sample : samples) {
         const double rate = 0.01 + 0.04 * random.unit();
         TextStats stats;
@@ -482,14 +490,14 @@ int main(int argc, char* argv[])
     TextStats journalStats;
     for (const QDate& date : dates) {
         const double rate = 0.01 + 0.04 * random.unit();
-        entries.push_back({date.year(), date.month(), date.day(), entryName(random),
-                           dreamText(random, random.between(50, 500), rate, allKeywords,
-                                     &journalStats)});
+        entries.push_back(
+            {date.year(), date.month(), date.day(), entryName(random),
+             dreamText(random, random.between(50, 500), rate, allKeywords, &journalStats)});
     }
     writeJournal(out + QStringLiteral("/journal/Dreams.dll"), entries);
-    report << "journal: " << entries.size() << " entries from " << dates.front().toString(Qt::ISODate)
-           << " to " << dates.back().toString(Qt::ISODate) << ", " << journalStats.words
-           << " words, " << journalStats.hits << " keyword hits\n";
+    report << "journal: " << entries.size() << " entries from "
+           << dates.front().toString(Qt::ISODate) << " to " << dates.back().toString(Qt::ISODate)
+           << ", " << journalStats.words << " words, " << journalStats.hits << " keyword hits\n";
 
     for (const int size : {2000, 20000}) {
         const std::vector<Keyword> rows = updateRows(random, maker, dictionary, size);
