@@ -8,7 +8,9 @@ CREATE TABLE tblDreams (
     JournalName TEXT COLLATE NOCASE,
     JournalText TEXT
 );
--- Serves every ordered read of the journal (the recordset and the tree's year, month and entry
--- queries) without a sort step.
-CREATE INDEX idxDreamsDate ON tblDreams (Year, Month, Day);
-CREATE INDEX idxDreamsName ON tblDreams (Year, Month, JournalName);
+-- Serve every ordered read of the journal (the recordset and the tree's year, month and entry
+-- queries) without a sort step. They hold every field the tree reads, so building the tree never
+-- touches the rows themselves, with their long texts; ID after the sort fields keeps entries of
+-- the same day (or name) in the order they were written.
+CREATE INDEX idxDreamsDate ON tblDreams (Year, Month, Day, ID, JournalName);
+CREATE INDEX idxDreamsName ON tblDreams (Year, Month, JournalName, ID, Day);

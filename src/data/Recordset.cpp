@@ -208,6 +208,19 @@ void Recordset::forgetOnDemandValues(Row& row) const
     }
 }
 
+QVariantList Recordset::values(QStringView name)
+{
+    ensureLoaded();
+    const int column = columnOf(name);
+    if (m_onDemand[static_cast<std::size_t>(column)])
+        throw DbError(QStringLiteral("\"%1\" is read on demand, one row at a time.").arg(name));
+    QVariantList result;
+    result.reserve(static_cast<qsizetype>(visible().size()));
+    for (const int row : visible())
+        result.append(m_rows[static_cast<std::size_t>(row)]->at(column));
+    return result;
+}
+
 QVariant Recordset::fetch(std::size_t row, int column)
 {
     resolveTable();

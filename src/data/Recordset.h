@@ -43,6 +43,9 @@ public:
     QStringList fieldNames();
     // The named field of the current row; names match without regard to letter case.
     QVariant field(QStringView name);
+    // The named field of every visible row, in order: a whole column without moving through
+    // the rows one by one.
+    QVariantList values(QStringView name);
     // Sets a field of the row begun by addNew, or else of the current row, whose changes then
     // wait for update().
     void setField(QStringView name, const QVariant& value);

@@ -6,14 +6,15 @@
 
 namespace {
 
+// The texts share their data with the recordset's values: no copy of the dictionary is made.
 QStringList readColumn(Recordset& rs, QStringView field)
 {
-    QStringList values;
-    values.reserve(rs.recordCount());
-    for (rs.moveFirst(); !rs.eof(); rs.moveNext())
-        values.append(rs.field(field).toString());
-    rs.moveFirst();
-    return values;
+    const QVariantList values = rs.values(field);
+    QStringList texts;
+    texts.reserve(values.size());
+    for (const QVariant& value : values)
+        texts.append(value.toString());
+    return texts;
 }
 
 } // namespace

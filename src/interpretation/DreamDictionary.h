@@ -14,7 +14,7 @@ class Recordset;
 // with one matcher over all keywords.
 class DreamDictionary final {
 public:
-    // Reads every visible record of `keywords`, from the first, in its order.
+    // Reads every visible record of `keywords` in its order; its current row does not move.
     explicit DreamDictionary(Recordset& keywords);
 
     struct Analysis {

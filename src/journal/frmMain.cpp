@@ -1,6 +1,7 @@
 #include "journal/frmMain.h"
 
 #include "app/AppInfo.h"
+#include "data/Cursor.h"
 #include "data/Databases.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"
@@ -412,56 +413,73 @@ void frmMain::LoadDreamTree(const bool& arrangeByDate)
     const std::unique_ptr<Connection> connection = OpenDatabase(path);
     const ReadTransaction snapshot(*connection);
 
-    // A node whose parent is missing (the journal changed between two reads) is left out.
-    const auto add = [this](QTreeWidgetItem* parent, QTreeWidgetItem* child) {
-        if (!parent) {
-            delete child;
-            return;
-        }
-        m_nodesByKey.insert(keyOf(child), child);
-        parent->addChild(child);
-    };
+    // Each level is one query read front to back; the tree is the only copy of what it reads.
+    for (Cursor rs(*connection,
+                   QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year"));
+         !rs.eof(); rs.moveNext()) {
+        const QString year = number(rs.field(0));
+        QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, Artwork::treeYear());
+        m_nodesByKey.insert(keyOf(item), item);
+        years.items.append(item);
+    }
+    const QLocale locale;
+    const QIcon monthPicture = Artwork::treeMonth();
+    for (Cursor rs(
+             *connection,
+             QStringLiteral("SELECT DISTINCT Year, Month from tblDreams ORDER BY Year, Month"));
+         !rs.eof(); rs.moveNext()) {
+        const QString year = number(rs.field(0));
+        const int month = rs.field(1).toInt();
+        // A node whose parent is missing (the journal changed between two reads) is left out.
+        QTreeWidgetItem* parent = nodeByKey(QLatin1Char('_') + year);
+        if (!parent)
+            continue;
+        QTreeWidgetItem* item =
+            node(QLatin1Char('_') + year + QLatin1Char('_') + QString::number(month),
+                 locale.standaloneMonthName(month, QLocale::LongFormat), monthPicture);
+        m_nodesByKey.insert(keyOf(item), item);
+        parent->addChild(item);
+    }
 
-    {
-        const auto rs = OpenRecordset(
-            *connection, QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year"));
-        for (; !rs->eof(); rs->moveNext()) {
-            const QString year = number(rs->field(u"Year"));
-            QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, Artwork::treeYear());
-            m_nodesByKey.insert(keyOf(item), item);
-            years.items.append(item);
-        }
-    }
-    {
-        const auto rs = OpenRecordset(
-            *connection,
-            QStringLiteral("SELECT DISTINCT Year, Month from tblDreams ORDER BY Year, Month"));
-        const QLocale locale;
-        for (; !rs->eof(); rs->moveNext()) {
-            const QString year = number(rs->field(u"Year"));
-            const int month = rs->field(u"Month").toInt();
-            const QString key = QLatin1Char('_') + year + QLatin1Char('_') + QString::number(month);
-            add(nodeByKey(QLatin1Char('_') + year),
-                node(key, locale.standaloneMonthName(month, QLocale::LongFormat),
-                     Artwork::treeMonth()));
-        }
-    }
-    const auto rs = OpenRecordset(
+    Cursor rs(
         *connection,
         arrangeByDate
             ? QStringLiteral(
                   "SELECT ID,Year,Month,Day,JournalName from tblDreams ORDER BY Year, Month, Day")
-            : QStringLiteral("SELECT ID,Year,Month,Day,JournalName  from tblDreams ORDER BY Year, "
-                             "Month, JournalName"));
+            : QStringLiteral("SELECT ID,Year,Month,Day,JournalName  from tblDreams ORDER BY "
+                             "Year, Month, JournalName"));
     const QIcon entryPicture = Artwork::treeEntry();
-    for (; !rs->eof(); rs->moveNext()) {
-        const QString year = number(rs->field(u"Year"));
-        const QString month = number(rs->field(u"Month"));
-        const QString text = rs->field(u"JournalName").toString() + QStringLiteral(" (") + month +
-                             QLatin1Char('-') + number(rs->field(u"Day")) + QLatin1Char('-') +
-                             year + QLatin1Char(')');
-        add(nodeByKey(QLatin1Char('_') + year + QLatin1Char('_') + month),
-            node(QLatin1Char('~') + number(rs->field(u"ID")), text, entryPicture));
+    // Entries come month by month: the parent is looked up once per month, and each month's
+    // entries are handed to it in one step, also when a read fails part-way.
+    struct PendingEntries {
+        QTreeWidgetItem* month = nullptr;
+        QList<QTreeWidgetItem*> items;
+        void flush()
+        {
+            if (month)
+                month->addChildren(items);
+            items.clear();
+        }
+        ~PendingEntries() { flush(); }
+    } entries;
+    qint64 monthOf = -1;
+    for (; !rs.eof(); rs.moveNext()) {
+        const qint64 year = rs.field(1).toLongLong();
+        const qint64 month = rs.field(2).toLongLong();
+        if (year * 100 + month != monthOf) {
+            entries.flush();
+            monthOf = year * 100 + month;
+            entries.month = nodeByKey(QLatin1Char('_') + QString::number(year) + QLatin1Char('_') +
+                                      QString::number(month));
+        }
+        if (!entries.month)
+            continue; // its month appeared after the months were read
+        const QString text = rs.field(4).toString() + QStringLiteral(" (") +
+                             QString::number(month) + QLatin1Char('-') + number(rs.field(3)) +
+                             QLatin1Char('-') + QString::number(year) + QLatin1Char(')');
+        QTreeWidgetItem* item = node(QLatin1Char('~') + number(rs.field(0)), text, entryPicture);
+        m_nodesByKey.insert(keyOf(item), item);
+        entries.items.append(item);
     }
 }
 
