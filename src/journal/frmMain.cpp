@@ -32,6 +32,7 @@
 #include <QSqlDatabase>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -351,7 +352,10 @@ void frmMain::Form_Load()
 {
     ShowUpdateReminder();
     ArrangeByDate = true;
-    loadTreeReportingFailure();
+    if (reportingTreeFailure([this] { loadRootAndYears(); })) {
+        m_lowerLevelsPending = true;
+        QTimer::singleShot(0, this, &frmMain::completeTree);
+    }
     // Plus, not minus: the meaning column runs a little past the list's right edge.
     lvKeywords->setColumnWidth(1, Twips::px(9135) - lvKeywords->columnWidth(0) + Twips::px(350));
     cdlg = OpenFileRequest{QString(), QStringLiteral("Dream Keywords Update Files (*.udj)"), true};
@@ -371,14 +375,21 @@ void frmMain::reportError(const QString& text)
 }
 
 // A journal that cannot be read still leaves a usable window, with the reason shown.
-void frmMain::loadTreeReportingFailure()
+bool frmMain::reportingTreeFailure(const std::function<void()>& load)
 {
     try {
-        LoadDreamTree(ArrangeByDate);
+        load();
+        return true;
     } catch (const DbError& error) {
         reportError(QStringLiteral("The journal could not be shown completely.\n\n%1")
                         .arg(error.message()));
+        return false;
     }
+}
+
+void frmMain::loadTreeReportingFailure()
+{
+    reportingTreeFailure([this] { LoadDreamTree(ArrangeByDate); });
 }
 
 QString frmMain::keyOf(const QTreeWidgetItem* node)
@@ -386,13 +397,32 @@ QString frmMain::keyOf(const QTreeWidgetItem* node)
     return node ? node->data(0, keyRole).toString() : QString();
 }
 
-QTreeWidgetItem* frmMain::nodeByKey(const QString& key) const
+QTreeWidgetItem* frmMain::nodeByKey(const QString& key)
 {
+    completeTree();
     return m_nodesByKey.value(key);
+}
+
+// The first view shows the root and its years; the months and entries under them, collapsed
+// and so not drawn, are read right after the window first appears, or as soon as anything asks
+// for a node.
+void frmMain::completeTree()
+{
+    if (!m_lowerLevelsPending)
+        return;
+    m_lowerLevelsPending = false;
+    reportingTreeFailure([this] { loadMonthsAndEntries(ArrangeByDate); });
 }
 
 void frmMain::LoadDreamTree(const bool& arrangeByDate)
 {
+    loadRootAndYears();
+    loadMonthsAndEntries(arrangeByDate);
+}
+
+void frmMain::loadRootAndYears()
+{
+    m_lowerLevelsPending = false;
     tvDreams->clear();
     m_nodesByKey.clear();
     QTreeWidgetItem* root =
@@ -422,6 +452,13 @@ void frmMain::LoadDreamTree(const bool& arrangeByDate)
         m_nodesByKey.insert(keyOf(item), item);
         years.items.append(item);
     }
+}
+
+void frmMain::loadMonthsAndEntries(bool arrangeByDate)
+{
+    QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
+    const std::unique_ptr<Connection> connection = OpenDatabase(path);
+    const ReadTransaction snapshot(*connection);
     const QLocale locale;
     const QIcon monthPicture = Artwork::treeMonth();
     for (Cursor rs(
@@ -431,7 +468,7 @@ void frmMain::LoadDreamTree(const bool& arrangeByDate)
         const QString year = number(rs.field(0));
         const int month = rs.field(1).toInt();
         // A node whose parent is missing (the journal changed between two reads) is left out.
-        QTreeWidgetItem* parent = nodeByKey(QLatin1Char('_') + year);
+        QTreeWidgetItem* parent = m_nodesByKey.value(QLatin1Char('_') + year);
         if (!parent)
             continue;
         QTreeWidgetItem* item =
@@ -469,8 +506,8 @@ void frmMain::LoadDreamTree(const bool& arrangeByDate)
         if (year * 100 + month != monthOf) {
             entries.flush();
             monthOf = year * 100 + month;
-            entries.month = nodeByKey(QLatin1Char('_') + QString::number(year) + QLatin1Char('_') +
-                                      QString::number(month));
+            entries.month = m_nodesByKey.value(QLatin1Char('_') + QString::number(year) +
+                                               QLatin1Char('_') + QString::number(month));
         }
         if (!entries.month)
             continue; // its month appeared after the months were read

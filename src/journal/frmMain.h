@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QMainWindow>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -41,7 +42,8 @@ public:
 
     // The key of a tree node ("MyDreams", "_2008", "_2008_3", "~17").
     static QString keyOf(const QTreeWidgetItem* node);
-    QTreeWidgetItem* nodeByKey(const QString& key) const;
+    // The node with that key, null when there is none.
+    QTreeWidgetItem* nodeByKey(const QString& key);
 
     // Marks every whole-word occurrence of one keyword in the box, ignoring letter case, and
     // returns how many there were. The box's text and selection stay as they were.
@@ -70,6 +72,10 @@ private:
     void Form_Load();
     void ShowUpdateReminder();
     void loadTreeReportingFailure();
+    bool reportingTreeFailure(const std::function<void()>& load);
+    void loadRootAndYears();
+    void loadMonthsAndEntries(bool arrangeByDate);
+    void completeTree();
     void reportError(const QString& text);
 
     bool ValidateJournalEntry();
@@ -121,6 +127,7 @@ private:
     bool ArrangeByDate = true;
     std::unique_ptr<DictionaryCache> m_dictionary;
     QHash<QString, QTreeWidgetItem*> m_nodesByKey;
+    bool m_lowerLevelsPending = false;
     // The stored entry the editor shows, and what it held when shown or last stored.
     std::optional<qint64> m_shownId;
     EditorContents m_shownContents;

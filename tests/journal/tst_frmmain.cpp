@@ -101,6 +101,7 @@ private Q_SLOTS:
     void printAsksWithTheDescribedSettings();
 
     void treeShowsYearsMonthsAndEntries();
+    void firstViewReadsHiddenLevelsAfterward();
     void treeArrangement();
     void treeToggleKeepsEditor();
 
@@ -135,7 +136,10 @@ void TestFrmMain::cleanup()
 std::unique_ptr<frmMain> TestFrmMain::makeWindow()
 {
     m_db = std::make_unique<Databases>(m_env->path() + QStringLiteral("/data"));
-    return std::make_unique<frmMain>(*m_db, m_fake.platform());
+    auto window = std::make_unique<frmMain>(*m_db, m_fake.platform());
+    // The months and entries under the first view's collapsed years follow at once.
+    QCoreApplication::processEvents();
+    return window;
 }
 
 void TestFrmMain::windowCaptionSizeAndFlags()
@@ -455,6 +459,24 @@ void TestFrmMain::treeShowsYearsMonthsAndEntries()
             QStringLiteral("      ~2 m9 (9-1-2021)"), QStringLiteral("    _2021_10 October"),
             QStringLiteral("      ~3 m10 (10-1-2021)"), QStringLiteral("    _2021_11 November"),
             QStringLiteral("      ~1 m11 (11-1-2021)")}));
+}
+
+void TestFrmMain::firstViewReadsHiddenLevelsAfterward()
+{
+    TestEnvironment::addEntry(m_journal, 2008, 3, 5, QStringLiteral("Flying"));
+    m_db = std::make_unique<Databases>(m_env->path() + QStringLiteral("/data"));
+    frmMain direct(*m_db, m_fake.platform());
+    auto* tree = direct.findChild<QTreeWidget*>(QStringLiteral("tvDreams"));
+    // What the first view draws: the root and its collapsed years.
+    QCOMPARE(treeLines(tree),
+             (QStringList{QStringLiteral("+MyDreams My Dreams"), QStringLiteral("  _2008 2008")}));
+    // Asking for a node completes the tree at once.
+    QVERIFY(direct.nodeByKey(QStringLiteral("~1")));
+    QCOMPARE(treeLines(tree).size(), 4);
+
+    frmMain later(*m_db, m_fake.platform());
+    QCoreApplication::processEvents(); // and so does the first turn of the event loop
+    QCOMPARE(treeLines(later.findChild<QTreeWidget*>(QStringLiteral("tvDreams"))).size(), 4);
 }
 
 void TestFrmMain::treeArrangement()
