@@ -354,7 +354,9 @@ void frmMain::Form_Load()
     ArrangeByDate = true;
     if (reportingTreeFailure([this] { loadRootAndYears(); })) {
         m_lowerLevelsPending = true;
-        QTimer::singleShot(0, this, &frmMain::completeTree);
+        // Once the tree has first been drawn (or straight away if the window is never shown).
+        tvDreams->viewport()->installEventFilter(this);
+        QTimer::singleShot(std::chrono::milliseconds(200), this, &frmMain::completeTree);
     }
     // Plus, not minus: the meaning column runs a little past the list's right edge.
     lvKeywords->setColumnWidth(1, Twips::px(9135) - lvKeywords->columnWidth(0) + Twips::px(350));
@@ -397,6 +399,15 @@ QString frmMain::keyOf(const QTreeWidgetItem* node)
     return node ? node->data(0, keyRole).toString() : QString();
 }
 
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == tvDreams->viewport() && event->type() == QEvent::Paint && m_lowerLevelsPending) {
+        tvDreams->viewport()->removeEventFilter(this);
+        QTimer::singleShot(0, this, &frmMain::completeTree);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
 QTreeWidgetItem* frmMain::nodeByKey(const QString& key)
 {
     completeTree();
@@ -404,7 +415,7 @@ QTreeWidgetItem* frmMain::nodeByKey(const QString& key)
 }
 
 // The first view shows the root and its years; the months and entries under them, collapsed
-// and so not drawn, are read right after the window first appears, or as soon as anything asks
+// and so not drawn, are read once the tree has first been drawn, or as soon as anything asks
 // for a node.
 void frmMain::completeTree()
 {

@@ -137,8 +137,8 @@ std::unique_ptr<frmMain> TestFrmMain::makeWindow()
 {
     m_db = std::make_unique<Databases>(m_env->path() + QStringLiteral("/data"));
     auto window = std::make_unique<frmMain>(*m_db, m_fake.platform());
-    // The months and entries under the first view's collapsed years follow at once.
-    QCoreApplication::processEvents();
+    // Asking for a node reads the months and entries under the first view's collapsed years.
+    window->nodeByKey(QStringLiteral("MyDreams"));
     return window;
 }
 
@@ -474,9 +474,11 @@ void TestFrmMain::firstViewReadsHiddenLevelsAfterward()
     QVERIFY(direct.nodeByKey(QStringLiteral("~1")));
     QCOMPARE(treeLines(tree).size(), 4);
 
+    // Shown, the window reads them once the tree has been drawn.
     frmMain later(*m_db, m_fake.platform());
-    QCoreApplication::processEvents(); // and so does the first turn of the event loop
-    QCOMPARE(treeLines(later.findChild<QTreeWidget*>(QStringLiteral("tvDreams"))).size(), 4);
+    later.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&later));
+    QTRY_COMPARE(treeLines(later.findChild<QTreeWidget*>(QStringLiteral("tvDreams"))).size(), 4);
 }
 
 void TestFrmMain::treeArrangement()
