@@ -7,13 +7,13 @@
 #include "interpretation/UpdateFile.h"
 #include "journal/Artwork.h"
 #include "journal/Named.h"
+#include "journal/Placement.h"
 #include "journal/Twips.h"
 
 #include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QTreeWidget>
 
 namespace {
@@ -67,11 +67,7 @@ frmKeyUpdate::frmKeyUpdate(Databases& databases, Platform platform, QWidget* par
     connect(cmdImport, &QPushButton::clicked, this, &frmKeyUpdate::cmdImport_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmKeyUpdate::cmdCancel_Click);
 
-    if (const QScreen* screen = this->screen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(*this);
 }
 
 // Closing the window releases the update file's connection and its private copy.

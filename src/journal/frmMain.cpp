@@ -12,6 +12,7 @@
 #include "journal/JournalTree.h"
 #include "journal/LinkLabel.h"
 #include "journal/Named.h"
+#include "journal/Placement.h"
 #include "journal/Twips.h"
 #include "journal/UserControl1.h"
 #include "journal/WaitCursor.h"
@@ -28,7 +29,6 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QSqlDatabase>
 #include <QTextCursor>
 #include <QTextEdit>
@@ -115,11 +115,7 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
     // The client area below the menu bar starts at its designed size, centred on the screen.
     const QSize client = Twips::size(11865, 6960);
     resize(client.width(), client.height() + menuBar()->sizeHint().height());
-    if (const QScreen* screen = this->screen()) {
-        QRect frame(QPoint(), size());
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centreOnScreen(*this);
 
     Form_Load();
 }
