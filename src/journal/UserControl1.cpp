@@ -3,10 +3,13 @@
 #include "journal/Twips.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QLocale>
 #include <QPalette>
 #include <QRect>
 #include <QString>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -45,6 +48,7 @@ UserControl1::UserControl1(QDate today, QWidget* parent)
         cboYear->addItem(QString::number(year));
     for (int day = 1; day <= dayCount; ++day)
         cboDate->addItem(QString::number(day));
+    fitMonthNames();
 
     // Filling a list selects its first entry; start from no selection instead so that showing
     // today below goes through the same selection changes as any later pick.
@@ -59,6 +63,32 @@ UserControl1::UserControl1(QDate today, QWidget* parent)
     cboYear->setCurrentIndex(shown.year() - firstYear);
     cboMonth->setCurrentIndex(shown.month() - 1);
     cboDate->setCurrentIndex(shown.day() - 1);
+}
+
+// The lists keep their designed widths; where the user's font would cut the longest month name
+// short, the three lists use a slightly smaller size of it.
+void UserControl1::fitMonthNames()
+{
+    QStyleOptionComboBox option;
+    option.initFrom(cboMonth);
+    const int room =
+        cboMonth->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, cboMonth)
+            .width();
+    QFont font = cboMonth->font();
+    const auto widest = [this](const QFont& candidate) {
+        const QFontMetrics metrics(candidate);
+        int width = 0;
+        for (int i = 0; i < cboMonth->count(); ++i)
+            width = std::max(width, metrics.horizontalAdvance(cboMonth->itemText(i)));
+        return width;
+    };
+    if (font.pointSizeF() <= 0 || widest(font) <= room)
+        return;
+    while (font.pointSizeF() > 6.0 && widest(font) > room)
+        font.setPointSizeF(font.pointSizeF() - 0.5);
+    for (QComboBox* const list : {cboMonth, cboDate, cboYear})
+        list->setFont(font);
 }
 
 QColor UserControl1::ForeColor() const

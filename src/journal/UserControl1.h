@@ -51,6 +51,7 @@ Q_SIGNALS:
 private:
     void onSelectionChanged();
     void ClampDayToMonth();
+    void fitMonthNames();
     // Property writes have no way to return the refusal, so it is logged instead.
     void setValueProperty(const QDate& date);
 
