@@ -348,7 +348,13 @@ void frmMain::Form_Load()
 {
     ShowUpdateReminder();
     ArrangeByDate = true;
-    if (reportingTreeFailure([this] { loadRootAndYears(); })) {
+    const bool yearsRead = reportingTreeFailure([this] {
+        resetTree();
+        const std::unique_ptr<Connection> connection = openTreeConnection();
+        const ReadTransaction snapshot(*connection);
+        loadYears(*connection);
+    });
+    if (yearsRead) {
         m_lowerLevelsPending = true;
         // Once the tree has first been drawn (or straight away if the window is never shown).
         tvDreams->viewport()->installEventFilter(this);
@@ -418,16 +424,32 @@ void frmMain::completeTree()
     if (!m_lowerLevelsPending)
         return;
     m_lowerLevelsPending = false;
-    reportingTreeFailure([this] { loadMonthsAndEntries(ArrangeByDate); });
+    reportingTreeFailure([this] {
+        const std::unique_ptr<Connection> connection = openTreeConnection();
+        const ReadTransaction snapshot(*connection);
+        loadMonthsAndEntries(*connection, ArrangeByDate);
+    });
 }
 
+// All three levels are read through one connection of the tree's own, in one read transaction,
+// so they agree with each other.
 void frmMain::LoadDreamTree(const bool& arrangeByDate)
 {
-    loadRootAndYears();
-    loadMonthsAndEntries(arrangeByDate);
+    resetTree();
+    const std::unique_ptr<Connection> connection = openTreeConnection();
+    const ReadTransaction snapshot(*connection);
+    loadYears(*connection);
+    loadMonthsAndEntries(*connection, arrangeByDate);
 }
 
-void frmMain::loadRootAndYears()
+std::unique_ptr<Connection> frmMain::openTreeConnection() const
+{
+    QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
+    return OpenDatabase(path);
+}
+
+// Empties the tree down to its root, expanded; a failure after this leaves just the root.
+void frmMain::resetTree()
 {
     m_lowerLevelsPending = false;
     tvDreams->clear();
@@ -437,7 +459,11 @@ void frmMain::loadRootAndYears()
     tvDreams->addTopLevelItem(root);
     root->setExpanded(true);
     m_nodesByKey.insert(keyOf(root), root);
+}
 
+void frmMain::loadYears(Connection& connection)
+{
+    QTreeWidgetItem* root = m_nodesByKey.value(QStringLiteral("MyDreams"));
     // Years are filled while detached from the view and handed to it in one step, also when a
     // read fails part-way, so a large journal does not redraw the view per node.
     struct PendingYears {
@@ -446,13 +472,8 @@ void frmMain::loadRootAndYears()
         ~PendingYears() { root->addChildren(items); }
     } years{root, {}};
 
-    QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
-    const std::unique_ptr<Connection> connection = OpenDatabase(path);
-    const ReadTransaction snapshot(*connection);
-
     // Each level is one query read front to back; the tree is the only copy of what it reads.
-    for (Cursor rs(*connection,
-                   QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year"));
+    for (Cursor rs(connection, QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year"));
          !rs.eof(); rs.moveNext()) {
         const QString year = number(rs.field(0));
         QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, Artwork::treeYear());
@@ -461,15 +482,12 @@ void frmMain::loadRootAndYears()
     }
 }
 
-void frmMain::loadMonthsAndEntries(bool arrangeByDate)
+void frmMain::loadMonthsAndEntries(Connection& connection, bool arrangeByDate)
 {
-    QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
-    const std::unique_ptr<Connection> connection = OpenDatabase(path);
-    const ReadTransaction snapshot(*connection);
     const QLocale locale;
     const QIcon monthPicture = Artwork::treeMonth();
     for (Cursor rs(
-             *connection,
+             connection,
              QStringLiteral("SELECT DISTINCT Year, Month from tblDreams ORDER BY Year, Month"));
          !rs.eof(); rs.moveNext()) {
         const QString year = number(rs.field(0));
@@ -486,7 +504,7 @@ void frmMain::loadMonthsAndEntries(bool arrangeByDate)
     }
 
     Cursor rs(
-        *connection,
+        connection,
         arrangeByDate
             ? QStringLiteral(
                   "SELECT ID,Year,Month,Day,JournalName from tblDreams ORDER BY Year, Month, Day")

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+class Connection;
 class Databases;
 class DictionaryCache;
 class JournalTree;
@@ -74,8 +75,10 @@ private:
     void ShowUpdateReminder();
     void loadTreeReportingFailure();
     bool reportingTreeFailure(const std::function<void()>& load);
-    void loadRootAndYears();
-    void loadMonthsAndEntries(bool arrangeByDate);
+    std::unique_ptr<Connection> openTreeConnection() const;
+    void resetTree();
+    void loadYears(Connection& connection);
+    void loadMonthsAndEntries(Connection& connection, bool arrangeByDate);
     void completeTree();
     void reportError(const QString& text);
 
