@@ -377,23 +377,31 @@ void Recordset::insertNew()
                           .arg(m_connection.path(), insert.lastError().text()));
     const QVariant key = insert.lastInsertId();
 
-    // Read the stored row back so defaults and the assigned key show as the database holds them.
+    // A field the row did not set may have taken a default: then the row is read back so the
+    // snapshot shows what the database holds. When every field was set (every insert the
+    // program makes), the values are known and a second query per row is saved.
     Row stored = m_pending->values;
     stored[m_keyColumn] = key;
-    QStringList allColumns;
-    for (const QString& name : std::as_const(m_fieldNames))
-        allColumns.append(quoted(db, name));
-    QSqlQuery readBack(db);
-    readBack.setForwardOnly(true);
-    readBack.prepare(
-        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-            .arg(allColumns.join(QLatin1Char(',')), table, quoted(db, m_fieldNames[m_keyColumn])));
-    readBack.addBindValue(key);
-    if (readBack.exec() && readBack.next()) {
-        for (int column = 0; column < m_fieldNames.size(); ++column)
-            stored[column] = readBack.value(column);
+    bool unset = false;
+    for (int column = 0; column < m_fieldNames.size(); ++column)
+        unset = unset ||
+                (column != m_keyColumn && !m_pending->assigned[static_cast<std::size_t>(column)]);
+    if (unset) {
+        QStringList allColumns;
+        for (const QString& name : std::as_const(m_fieldNames))
+            allColumns.append(quoted(db, name));
+        QSqlQuery readBack(db);
+        readBack.setForwardOnly(true);
+        readBack.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                             .arg(allColumns.join(QLatin1Char(',')), table,
+                                  quoted(db, m_fieldNames[m_keyColumn])));
+        readBack.addBindValue(key);
+        if (readBack.exec() && readBack.next()) {
+            for (int column = 0; column < m_fieldNames.size(); ++column)
+                stored[column] = readBack.value(column);
+        }
+        // When the read-back fails the row is stored all the same; the assigned values stand in.
     }
-    // When the read-back fails the row is stored all the same; the assigned values stand in.
 
     const int row = static_cast<int>(m_rows.size());
     for (auto index = m_indexes.begin(); index != m_indexes.end(); ++index)
