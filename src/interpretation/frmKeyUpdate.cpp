@@ -5,10 +5,9 @@
 #include "data/DbError.h"
 #include "data/Transaction.h"
 #include "interpretation/UpdateFile.h"
-#include "journal/Artwork.h"
 #include "journal/Named.h"
-#include "journal/Placement.h"
 #include "journal/Twips.h"
+#include "journal/WindowSetup.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -28,12 +27,7 @@ frmKeyUpdate::frmKeyUpdate(Databases& databases, Platform platform, QWidget* par
     , m_db(databases)
     , m_platform(platform)
 {
-    setObjectName(QStringLiteral("frmKeyUpdate"));
-    setWindowTitle(AppInfo::windowCaption());
-    setWindowIcon(Artwork::programIcon());
-    // A fixed single border: not resizable, no maximise button.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setUpWindow(*this, "frmKeyUpdate", Border::FixedDialog);
     setFixedSize(Twips::size(4965, 4395));
 
     // Centred over the window's width, so a longer count in the user's font is not cut off.

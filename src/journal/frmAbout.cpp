@@ -5,6 +5,7 @@
 #include "journal/LinkLabel.h"
 #include "journal/Named.h"
 #include "journal/Twips.h"
+#include "journal/WindowSetup.h"
 #include "support/WebLinks.h"
 
 #include <QFrame>
@@ -23,11 +24,7 @@ frmAbout::frmAbout(Platform platform, QWidget* parent)
     : QDialog(parent)
     , m_platform(platform)
 {
-    setObjectName(QStringLiteral("frmAbout"));
-    setWindowTitle(AppInfo::windowCaption());
-    // A fixed dialog border without minimise and maximise buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setUpWindow(*this, "frmAbout", Border::FixedDialog);
     setFixedSize(Twips::size(7260, 4725));
 
     QPalette colours = palette();

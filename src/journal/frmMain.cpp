@@ -12,10 +12,10 @@
 #include "journal/JournalTree.h"
 #include "journal/LinkLabel.h"
 #include "journal/Named.h"
-#include "journal/Placement.h"
 #include "journal/Twips.h"
 #include "journal/UserControl1.h"
 #include "journal/WaitCursor.h"
+#include "journal/WindowSetup.h"
 #include "journal/frmAbout.h"
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
@@ -100,13 +100,7 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
     , m_db(databases)
     , m_platform(platform)
 {
-    setObjectName(QStringLiteral("frmMain"));
-    setWindowTitle(AppInfo::windowCaption());
-    setWindowIcon(Artwork::programIcon());
-    // A sizable window with a minimise button and no maximise button.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
+    setUpWindow(*this, "frmMain", Border::Sizable);
     buildControls();
     buildMenus();
     setTabOrder();

@@ -1,0 +1,30 @@
+#include "journal/WindowSetup.h"
+
+#include "app/AppInfo.h"
+#include "journal/Artwork.h"
+
+#include <QRect>
+#include <QScreen>
+#include <QWidget>
+
+void setUpWindow(QWidget& window, const char* name, Border border)
+{
+    window.setObjectName(QLatin1String(name));
+    window.setWindowTitle(AppInfo::windowCaption());
+    window.setWindowIcon(Artwork::programIcon());
+    const Qt::WindowFlags common =
+        Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+    window.setWindowFlags(border == Border::Sizable
+                              ? Qt::Window | common | Qt::WindowSystemMenuHint |
+                                    Qt::WindowMinimizeButtonHint
+                              : Qt::Dialog | common | Qt::MSWindowsFixedSizeDialogHint);
+}
+
+void centreOnScreen(QWidget& window)
+{
+    if (const QScreen* screen = window.screen()) {
+        QRect frame(QPoint(), window.size());
+        frame.moveCenter(screen->availableGeometry().center());
+        window.move(frame.topLeft());
+    }
+}
