@@ -136,9 +136,10 @@ int main(int argc, char* argv[])
         {QStringLiteral("Import 20,000 into 50,000, vs import of 2,000 (linear)"),
          QStringLiteral("import20000_program"), QStringLiteral("import2000_program"), Goal::AtMost,
          12},
-        {QStringLiteral("Tree rebuild, 20,000 entries, vs filling it from memory"),
+        {QStringLiteral(
+             "Tree rebuild, 20,000 entries, every year opened, vs filling it from memory"),
          QStringLiteral("tree_program"), QStringLiteral("tree_memory"), Goal::AtMost, 3},
-        {QStringLiteral("Tree rebuild, 20,000 entries, vs one query per node"),
+        {QStringLiteral("Tree rebuild, 20,000 entries, every year opened, vs one query per node"),
          QStringLiteral("tree_program"),
          QStringLiteral("tree_querypernode"),
          Goal::Faster,

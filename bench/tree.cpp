@@ -1,5 +1,6 @@
-// Rebuilding the journal tree of 20,000 entries in the shown main window, against filling the
-// same tree from memory and against one query per node.
+// Rebuilding the journal tree of 20,000 entries in the shown main window and reading every year
+// of it (the window reads a year when it is first opened), against filling the same tree from
+// memory and against one query per node.
 
 #include "BenchSupport.h"
 
@@ -216,12 +217,23 @@ void fillQueryPerNode(QTreeWidget& tree, const QString& journal)
     }
 }
 
+// Every year opened and closed again, as a user who looked into each would leave them.
+void openEveryYear(QTreeWidget& tree)
+{
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        root->child(i)->setExpanded(true);
+        root->child(i)->setExpanded(false);
+    }
+}
+
 void treeProgram(benchmark::State& state)
 {
     TreeWindow& window = TreeWindow::shared();
     for (auto _ : state) {
         const Bench::Stopwatch stopwatch;
         window.window().LoadDreamTree(true);
+        openEveryYear(window.tree());
         Bench::settle();
         state.SetIterationTime(stopwatch.seconds());
     }

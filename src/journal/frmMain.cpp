@@ -4,7 +4,6 @@
 #include "data/Cursor.h"
 #include "data/Databases.h"
 #include "data/DbError.h"
-#include "data/Transaction.h"
 #include "interpretation/DreamDictionary.h"
 #include "interpretation/KeywordMatcher.h"
 #include "interpretation/frmKeyUpdate.h"
@@ -32,7 +31,6 @@
 #include <QSqlDatabase>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -328,6 +326,7 @@ void frmMain::connectHandlers()
             [this](QTreeWidgetItem* node) { tvDreams_NodeClick(node); });
     connect(tvDreams, &JournalTree::nodeReachedByKey, this, &frmMain::tvDreams_NodeClick);
     connect(tvDreams, &JournalTree::nodeRequested, this, &frmMain::onNodeRequested);
+    connect(tvDreams, &QTreeWidget::itemExpanded, this, &frmMain::tvDreams_Expand);
     connect(tvDreams, &JournalTree::keyReleased, this, &frmMain::tvDreams_KeyUp);
     tvDreams->setLeaveGuard([this] { return hasUnsavedChanges(); });
     connect(cmdAnalyze, &QPushButton::clicked, this, &frmMain::cmdAnalyze_Click);
@@ -342,18 +341,7 @@ void frmMain::Form_Load()
 {
     ShowUpdateReminder();
     ArrangeByDate = true;
-    const bool yearsRead = reportingTreeFailure([this] {
-        resetTree();
-        const std::unique_ptr<Connection> connection = openTreeConnection();
-        const ReadTransaction snapshot(*connection);
-        loadYears(*connection);
-    });
-    if (yearsRead) {
-        m_lowerLevelsPending = true;
-        // Once the tree has first been drawn (or straight away if the window is never shown).
-        tvDreams->viewport()->installEventFilter(this);
-        QTimer::singleShot(std::chrono::milliseconds(200), this, &frmMain::completeTree);
-    }
+    loadTreeReportingFailure();
     // Plus, not minus: the meaning column runs a little past the list's right edge.
     lvKeywords->setColumnWidth(1, Twips::px(9135) - lvKeywords->columnWidth(0) + Twips::px(350));
     cdlg = OpenFileRequest{QString(), QStringLiteral("Dream Keywords Update Files (*.udj)"), true};
@@ -395,45 +383,37 @@ QString frmMain::keyOf(const QTreeWidgetItem* node)
     return node ? node->data(0, keyRole).toString() : QString();
 }
 
-bool frmMain::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == tvDreams->viewport() && event->type() == QEvent::Paint && m_lowerLevelsPending) {
-        tvDreams->viewport()->removeEventFilter(this);
-        QTimer::singleShot(0, this, &frmMain::completeTree);
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
 QTreeWidgetItem* frmMain::nodeByKey(const QString& key)
 {
-    completeTree();
+    if (QTreeWidgetItem* known = m_nodesByKey.value(key))
+        return known;
+    // A month or an entry of a year not read yet: its year is read first.
+    if (m_unreadYears.isEmpty() ||
+        (!key.contains(QLatin1Char('_')) && !key.startsWith(QLatin1Char('~'))))
+        return nullptr;
+    reportingTreeFailure([&] {
+        const std::unique_ptr<Connection> connection = openTreeConnection();
+        QString yearKey = key.section(QLatin1Char('_'), 0, 1); // "_2008_3" -> "_2008"
+        if (key.startsWith(QLatin1Char('~'))) {
+            const Cursor rs(*connection, QStringLiteral("SELECT Year FROM tblDreams WHERE ID = ?"),
+                            {key.mid(1).toLongLong()});
+            yearKey = rs.eof() ? QString() : QLatin1Char('_') + number(rs.field(0));
+        }
+        if (QTreeWidgetItem* year = m_nodesByKey.value(yearKey))
+            readYear(*connection, *year);
+    });
     return m_nodesByKey.value(key);
 }
 
-// The first view shows the root and its years; the months and entries under them, collapsed
-// and so not drawn, are read once the tree has first been drawn, or as soon as anything asks
-// for a node.
-void frmMain::completeTree()
-{
-    if (!m_lowerLevelsPending)
-        return;
-    m_lowerLevelsPending = false;
-    reportingTreeFailure([this] {
-        const std::unique_ptr<Connection> connection = openTreeConnection();
-        const ReadTransaction snapshot(*connection);
-        loadMonthsAndEntries(*connection, ArrangeByDate);
-    });
-}
-
-// All three levels are read through one connection of the tree's own, in one read transaction,
-// so they agree with each other.
+// Rebuilds the tree down to its years, collapsed; a year's months and entries are read when it
+// is first opened, or when one of their nodes is asked for, so a long journal costs what is
+// looked at, not what it holds.
 void frmMain::LoadDreamTree(const bool& arrangeByDate)
 {
     resetTree();
+    m_treeByDate = arrangeByDate;
     const std::unique_ptr<Connection> connection = openTreeConnection();
-    const ReadTransaction snapshot(*connection);
     loadYears(*connection);
-    loadMonthsAndEntries(*connection, arrangeByDate);
 }
 
 std::unique_ptr<Connection> frmMain::openTreeConnection() const
@@ -445,9 +425,9 @@ std::unique_ptr<Connection> frmMain::openTreeConnection() const
 // Empties the tree down to its root, expanded; a failure after this leaves just the root.
 void frmMain::resetTree()
 {
-    m_lowerLevelsPending = false;
     tvDreams->clear();
     m_nodesByKey.clear();
+    m_unreadYears.clear();
     QTreeWidgetItem* root =
         node(QStringLiteral("MyDreams"), QStringLiteral("My Dreams"), Artwork::treeRoot());
     tvDreams->addTopLevelItem(root);
@@ -458,85 +438,85 @@ void frmMain::resetTree()
 void frmMain::loadYears(Connection& connection)
 {
     QTreeWidgetItem* root = m_nodesByKey.value(QStringLiteral("MyDreams"));
-    // Years are filled while detached from the view and handed to it in one step, also when a
-    // read fails part-way, so a large journal does not redraw the view per node.
+    // Handed to the view in one step, also when a read fails part-way, so the view does not
+    // redraw per node.
     struct PendingYears {
         QTreeWidgetItem* root;
         QList<QTreeWidgetItem*> items;
         ~PendingYears() { root->addChildren(items); }
     } years{root, {}};
 
-    // Each level is one query read front to back; the tree is the only copy of what it reads.
+    const QIcon yearPicture = Artwork::treeYear();
     for (Cursor rs(connection, QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year"));
          !rs.eof(); rs.moveNext()) {
         const QString year = number(rs.field(0));
-        QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, Artwork::treeYear());
+        QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, yearPicture);
+        // Every year has months; they are read when it is first opened.
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         m_nodesByKey.insert(keyOf(item), item);
+        m_unreadYears.insert(keyOf(item));
         years.items.append(item);
     }
 }
 
-void frmMain::loadMonthsAndEntries(Connection& connection, bool arrangeByDate)
+// Reads a year's months and entries in one query, in the tree's arrangement. They are built
+// detached and handed to the year once all were read: a read that fails leaves the year as it
+// was, to be read when next opened.
+void frmMain::readYear(Connection& connection, QTreeWidgetItem& year)
 {
+    const QString yearKey = keyOf(&year);
+    if (!m_unreadYears.contains(yearKey))
+        return;
+    Cursor rs(connection,
+              m_treeByDate ? QStringLiteral("SELECT ID,Month,Day,JournalName from tblDreams "
+                                            "WHERE Year = ? ORDER BY Month, Day")
+                           : QStringLiteral("SELECT ID,Month,Day,JournalName from tblDreams "
+                                            "WHERE Year = ? ORDER BY Month, JournalName"),
+              {yearKey.mid(1).toLongLong()});
+    const QString yearText = yearKey.mid(1);
     const QLocale locale;
     const QIcon monthPicture = Artwork::treeMonth();
-    for (Cursor rs(
-             connection,
-             QStringLiteral("SELECT DISTINCT Year, Month from tblDreams ORDER BY Year, Month"));
-         !rs.eof(); rs.moveNext()) {
-        const QString year = number(rs.field(0));
-        const int month = rs.field(1).toInt();
-        // A node whose parent is missing (the journal changed between two reads) is left out.
-        QTreeWidgetItem* parent = m_nodesByKey.value(QLatin1Char('_') + year);
-        if (!parent)
-            continue;
-        QTreeWidgetItem* item =
-            node(QLatin1Char('_') + year + QLatin1Char('_') + QString::number(month),
-                 locale.standaloneMonthName(month, QLocale::LongFormat), monthPicture);
-        m_nodesByKey.insert(keyOf(item), item);
-        parent->addChild(item);
-    }
-
-    Cursor rs(
-        connection,
-        arrangeByDate
-            ? QStringLiteral(
-                  "SELECT ID,Year,Month,Day,JournalName from tblDreams ORDER BY Year, Month, Day")
-            : QStringLiteral("SELECT ID,Year,Month,Day,JournalName  from tblDreams ORDER BY "
-                             "Year, Month, JournalName"));
     const QIcon entryPicture = Artwork::treeEntry();
-    // Entries come month by month: the parent is looked up once per month, and each month's
-    // entries are handed to it in one step, also when a read fails part-way.
-    struct PendingEntries {
-        QTreeWidgetItem* month = nullptr;
-        QList<QTreeWidgetItem*> items;
-        void flush()
-        {
-            if (month)
-                month->addChildren(items);
-            items.clear();
-        }
-        ~PendingEntries() { flush(); }
-    } entries;
+    QTreeWidgetItem pending; // owns the months until they are handed over
+    QTreeWidgetItem* month = nullptr;
     qint64 monthOf = -1;
     for (; !rs.eof(); rs.moveNext()) {
-        const qint64 year = rs.field(1).toLongLong();
-        const qint64 month = rs.field(2).toLongLong();
-        if (year * 100 + month != monthOf) {
-            entries.flush();
-            monthOf = year * 100 + month;
-            entries.month = m_nodesByKey.value(QLatin1Char('_') + QString::number(year) +
-                                               QLatin1Char('_') + QString::number(month));
+        const qint64 monthNumber = rs.field(1).toLongLong();
+        if (monthNumber != monthOf) {
+            monthOf = monthNumber;
+            const QString monthText = QString::number(monthNumber);
+            month = node(yearKey + QLatin1Char('_') + monthText,
+                         locale.standaloneMonthName(int(monthNumber), QLocale::LongFormat),
+                         monthPicture);
+            pending.addChild(month);
         }
-        if (!entries.month)
-            continue; // its month appeared after the months were read
-        const QString text = rs.field(4).toString() + QStringLiteral(" (") +
-                             QString::number(month) + QLatin1Char('-') + number(rs.field(3)) +
-                             QLatin1Char('-') + QString::number(year) + QLatin1Char(')');
-        QTreeWidgetItem* item = node(QLatin1Char('~') + number(rs.field(0)), text, entryPicture);
-        m_nodesByKey.insert(keyOf(item), item);
-        entries.items.append(item);
+        const QString text = rs.field(3).toString() + QStringLiteral(" (") +
+                             QString::number(monthNumber) + QLatin1Char('-') + number(rs.field(2)) +
+                             QLatin1Char('-') + yearText + QLatin1Char(')');
+        month->addChild(node(QLatin1Char('~') + number(rs.field(0)), text, entryPicture));
     }
+
+    const QList<QTreeWidgetItem*> months = pending.takeChildren();
+    for (QTreeWidgetItem* item : months) {
+        m_nodesByKey.insert(keyOf(item), item);
+        for (int i = 0; i < item->childCount(); ++i)
+            m_nodesByKey.insert(keyOf(item->child(i)), item->child(i));
+    }
+    m_unreadYears.remove(yearKey);
+    year.setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    year.addChildren(months);
+}
+
+void frmMain::tvDreams_Expand(QTreeWidgetItem* node)
+{
+    if (!m_unreadYears.contains(keyOf(node)))
+        return;
+    const bool read = reportingTreeFailure([this, node] {
+        const std::unique_ptr<Connection> connection = openTreeConnection();
+        readYear(*connection, *node);
+    });
+    if (!read)
+        node->setExpanded(false); // so that opening it again tries again
 }
 
 void frmMain::Check1_Click()

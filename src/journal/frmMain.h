@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QHash>
 #include <QMainWindow>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -37,13 +38,14 @@ public:
     ~frmMain() override;
     Q_DISABLE_COPY_MOVE(frmMain)
 
-    // Rebuilds the whole journal tree, entries within a month by day or by name. Throws DbError;
-    // nodes added before a failure stay.
+    // Rebuilds the journal tree, entries within a month by day or by name: the root and its
+    // years, whose months and entries are read when a year is first opened or a node under it is
+    // asked for. Throws DbError; nodes added before a failure stay.
     void LoadDreamTree(const bool& arrangeByDate);
 
     // The key of a tree node ("MyDreams", "_2008", "_2008_3", "~17").
     static QString keyOf(const QTreeWidgetItem* node);
-    // The node with that key, null when there is none.
+    // The node with that key, null when there is none; reads the year it belongs to if needed.
     QTreeWidgetItem* nodeByKey(const QString& key);
 
     // Marks every whole-word occurrence of one keyword in the box, ignoring letter case, and
@@ -56,7 +58,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What the editor holds, to tell whether it was changed since it was filled.
@@ -78,8 +79,7 @@ private:
     std::unique_ptr<Connection> openTreeConnection() const;
     void resetTree();
     void loadYears(Connection& connection);
-    void loadMonthsAndEntries(Connection& connection, bool arrangeByDate);
-    void completeTree();
+    void readYear(Connection& connection, QTreeWidgetItem& year);
     void reportError(const QString& text);
 
     bool ValidateJournalEntry();
@@ -89,6 +89,7 @@ private:
 
     void tvDreams_NodeClick(QTreeWidgetItem* node);
     void tvDreams_KeyUp(int keyCode, Qt::KeyboardModifiers shift);
+    void tvDreams_Expand(QTreeWidgetItem* node);
     void cmdNewJournal_Click();
     void cmdSave_Click();
     void cmdDelete_Click();
@@ -131,7 +132,9 @@ private:
     bool ArrangeByDate = true;
     std::unique_ptr<DictionaryCache> m_dictionary;
     QHash<QString, QTreeWidgetItem*> m_nodesByKey;
-    bool m_lowerLevelsPending = false;
+    // The arrangement the tree was built in, and its years whose months were not read yet.
+    bool m_treeByDate = true;
+    QSet<QString> m_unreadYears;
     // The stored entry the editor shows, and what it held when shown or last stored.
     std::optional<qint64> m_shownId;
     EditorContents m_shownContents;

@@ -49,9 +49,19 @@ QString textOf(QObject* widget)
     return QString();
 }
 
-// The tree as text: one line per node, indented by level, "+" marking an expanded node.
-QStringList treeLines(QTreeWidget* tree)
+// The tree as text: one line per node, indented by level, "+" marking an expanded node. Unless
+// told otherwise, each year is opened and closed again first, so that its months are read.
+QStringList treeLines(QTreeWidget* tree, bool openYears = true)
 {
+    for (int i = 0; openYears && i < tree->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* root = tree->topLevelItem(i);
+        for (int j = 0; j < root->childCount(); ++j) {
+            QTreeWidgetItem* year = root->child(j);
+            const bool expanded = year->isExpanded();
+            year->setExpanded(true);
+            year->setExpanded(expanded);
+        }
+    }
     QStringList lines;
     const std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
         lines.append(QString(depth * 2, QLatin1Char(' ')) +
@@ -101,7 +111,8 @@ private Q_SLOTS:
     void printAsksWithTheDescribedSettings();
 
     void treeShowsYearsMonthsAndEntries();
-    void firstViewReadsHiddenLevelsAfterward();
+    void yearsAreReadWhenOpened();
+    void yearThatCannotBeReadIsTriedAgain();
     void treeArrangement();
     void treeToggleKeepsEditor();
 
@@ -136,10 +147,7 @@ void TestFrmMain::cleanup()
 std::unique_ptr<frmMain> TestFrmMain::makeWindow()
 {
     m_db = std::make_unique<Databases>(m_env->path() + QStringLiteral("/data"));
-    auto window = std::make_unique<frmMain>(*m_db, m_fake.platform());
-    // Asking for a node reads the months and entries under the first view's collapsed years.
-    window->nodeByKey(QStringLiteral("MyDreams"));
-    return window;
+    return std::make_unique<frmMain>(*m_db, m_fake.platform());
 }
 
 void TestFrmMain::windowCaptionSizeAndFlags()
@@ -461,24 +469,56 @@ void TestFrmMain::treeShowsYearsMonthsAndEntries()
             QStringLiteral("      ~1 m11 (11-1-2021)")}));
 }
 
-void TestFrmMain::firstViewReadsHiddenLevelsAfterward()
+void TestFrmMain::yearsAreReadWhenOpened()
 {
     TestEnvironment::addEntry(m_journal, 2008, 3, 5, QStringLiteral("Flying"));
-    m_db = std::make_unique<Databases>(m_env->path() + QStringLiteral("/data"));
-    frmMain direct(*m_db, m_fake.platform());
-    auto* tree = direct.findChild<QTreeWidget*>(QStringLiteral("tvDreams"));
-    // What the first view draws: the root and its collapsed years.
-    QCOMPARE(treeLines(tree),
-             (QStringList{QStringLiteral("+MyDreams My Dreams"), QStringLiteral("  _2008 2008")}));
-    // Asking for a node completes the tree at once.
-    QVERIFY(direct.nodeByKey(QStringLiteral("~1")));
-    QCOMPARE(treeLines(tree).size(), 4);
+    TestEnvironment::addEntry(m_journal, 2008, 4, 1, QStringLiteral("Falling"));
+    TestEnvironment::addEntry(m_journal, 2021, 9, 1, QStringLiteral("Sea"));
+    const auto window = makeWindow();
+    auto* tree = child<QTreeWidget>(window.get(), "tvDreams");
+    // The first view: the root and its collapsed years, each offering to open.
+    QCOMPARE(treeLines(tree, false),
+             (QStringList{QStringLiteral("+MyDreams My Dreams"), QStringLiteral("  _2008 2008"),
+                          QStringLiteral("  _2021 2021")}));
+    QTreeWidgetItem* year2021 = window->nodeByKey(QStringLiteral("_2021"));
+    QCOMPARE(year2021->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
 
-    // Shown, the window reads them once the tree has been drawn.
-    frmMain later(*m_db, m_fake.platform());
-    later.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&later));
-    QTRY_COMPARE(treeLines(later.findChild<QTreeWidget*>(QStringLiteral("tvDreams"))).size(), 4);
+    // Asking for an entry, or a month, reads only the year it is in.
+    QCOMPARE(window->nodeByKey(QStringLiteral("~2"))->text(0),
+             QStringLiteral("Falling (4-1-2008)"));
+    QCOMPARE(window->nodeByKey(QStringLiteral("_2008_3"))->childCount(), 1);
+    QCOMPARE(year2021->childCount(), 0);
+    QVERIFY(!window->nodeByKey(QStringLiteral("~99")));
+    QVERIFY(!window->nodeByKey(QStringLiteral("_2008_7")));
+    QVERIFY(!window->nodeByKey(QStringLiteral("_2030_1")));
+
+    // Opening a year reads it; a year with nothing left in it no longer offers to open.
+    TestEnvironment::exec(m_journal, QStringLiteral("DELETE FROM tblDreams WHERE Year = 2021"));
+    year2021->setExpanded(true);
+    QCOMPARE(year2021->childCount(), 0);
+    QCOMPARE(year2021->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
+    QVERIFY(m_fake.messages.shown.isEmpty());
+}
+
+void TestFrmMain::yearThatCannotBeReadIsTriedAgain()
+{
+    TestEnvironment::addEntry(m_journal, 2008, 3, 5, QStringLiteral("Flying"));
+    const auto window = makeWindow();
+    QTreeWidgetItem* year = window->nodeByKey(QStringLiteral("_2008"));
+    TestEnvironment::exec(m_journal,
+                          QStringLiteral("ALTER TABLE tblDreams RENAME TO tblDreamsAway"));
+    year->setExpanded(true);
+    QCOMPARE(m_fake.messages.shown.size(), 1);
+    QVERIFY(m_fake.messages.shown.first().text.startsWith(
+        QStringLiteral("The journal could not be shown completely.")));
+    QVERIFY(!year->isExpanded());
+    QCOMPARE(year->childCount(), 0);
+
+    TestEnvironment::exec(m_journal,
+                          QStringLiteral("ALTER TABLE tblDreamsAway RENAME TO tblDreams"));
+    year->setExpanded(true);
+    QCOMPARE(year->childCount(), 1);
+    QCOMPARE(m_fake.messages.shown.size(), 1);
 }
 
 void TestFrmMain::treeArrangement()
