@@ -229,6 +229,11 @@ void Connection::close()
     QSqlDatabase::removeDatabase(m_name);
 }
 
+sqlite3* Connection::handle() const
+{
+    return rawHandle(m_db);
+}
+
 bool Connection::lastStatementTimedOut() const
 {
     return m_watchdog && m_watchdog->timedOut;

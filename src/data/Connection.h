@@ -7,6 +7,8 @@
 
 // An open connection to one SQLite database file. Closing happens when the object goes away;
 // recordsets opened on a connection must not outlive it.
+struct sqlite3;
+
 class Connection final {
 public:
     // Opens the existing file at `path` for reading and writing (read only when the file is
@@ -38,6 +40,9 @@ public:
 
     const QString& path() const { return m_path; }
     QSqlDatabase database() const { return m_db; }
+    // SQLite's own handle of this connection, for reads that need no Qt types on the way (null
+    // when the driver does not give it).
+    sqlite3* handle() const;
 
     // Changes when anything was committed to the file since the last call, through this
     // connection or any other: lets a snapshot skip a reload when nothing changed.

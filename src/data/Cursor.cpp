@@ -3,29 +3,69 @@
 #include "data/Connection.h"
 #include "data/DbError.h"
 
-#include <QSqlError>
+#include <sqlite3.h>
 
-Cursor::Cursor(Connection& connection, const QString& sql, const QVariantList& values)
+Cursor::Cursor(Connection& connection, const QString& sql, std::initializer_list<qint64> values)
     : m_connection(connection)
-    , m_query(connection.database())
 {
-    m_query.setForwardOnly(true);
-    bool ran = m_query.prepare(sql);
-    if (ran) {
-        for (const QVariant& value : values)
-            m_query.addBindValue(value);
-        ran = m_query.exec();
+    sqlite3* const db = connection.handle();
+    if (!db)
+        throw DbError(QStringLiteral("Cannot read \"%1\": the SQLite driver for Qt gives no "
+                                     "access to its database handle.")
+                          .arg(connection.path()));
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    const int prepared =
+        sqlite3_prepare_v2(db, text.constData(), int(text.size()), &statement, nullptr);
+    m_statement.reset(statement);
+    if (prepared != SQLITE_OK)
+        fail();
+    int position = 1;
+    for (const qint64 value : values) {
+        if (sqlite3_bind_int64(m_statement.get(), position++, value) != SQLITE_OK)
+            fail();
     }
-    if (!ran)
-        throw DbError(QStringLiteral("Cannot read \"%1\": %2")
-                          .arg(m_connection.path(), m_query.lastError().text()));
     moveNext();
+}
+
+void Cursor::Finalize::operator()(sqlite3_stmt* statement) const
+{
+    // Any error was reported by the step that met it; finalising only releases the statement.
+    sqlite3_finalize(statement);
 }
 
 void Cursor::moveNext()
 {
-    m_eof = !m_query.next();
-    if (m_eof && m_query.lastError().isValid())
-        throw DbError(QStringLiteral("Cannot read \"%1\": %2")
-                          .arg(m_connection.path(), m_query.lastError().text()));
+    switch (sqlite3_step(m_statement.get())) {
+    case SQLITE_ROW:
+        m_eof = false;
+        break;
+    case SQLITE_DONE:
+        m_eof = true;
+        break;
+    default:
+        m_eof = true;
+        fail();
+    }
+}
+
+qint64 Cursor::integer(int column) const
+{
+    return sqlite3_column_int64(m_statement.get(), column);
+}
+
+QString Cursor::text(int column) const
+{
+    // SQLite hands out UTF-16 in the machine's byte order, as QString keeps it.
+    const auto* characters =
+        static_cast<const QChar*>(sqlite3_column_text16(m_statement.get(), column));
+    const int bytes = sqlite3_column_bytes16(m_statement.get(), column);
+    return characters ? QString(characters, bytes / 2) : QString();
+}
+
+void Cursor::fail() const
+{
+    throw DbError(
+        QStringLiteral("Cannot read \"%1\": %2")
+            .arg(m_connection.path(), QString::fromUtf8(sqlite3_errmsg(m_connection.handle()))));
 }

@@ -1,27 +1,37 @@
 #pragma once
 
-#include <QSqlQuery>
 #include <QString>
-#include <QVariant>
-#include <QVariantList>
+#include <QtGlobal>
+
+#include <initializer_list>
+#include <memory>
 
 class Connection;
+struct sqlite3_stmt;
 
-// The rows of one SELECT read once, front to back, without keeping them: for reads that walk a
-// whole table once (the journal tree), where a recordset's snapshot would only be thrown away.
-// Fields are read by their position in the query, whose placeholders ("?") take `values` in
-// order. Failures throw DbError.
+// The rows of one SELECT read once, front to back, without keeping them: for reads that walk
+// many rows once (the journal tree), where a recordset's snapshot would only be thrown away.
+// Reads go straight through SQLite, with no copy of each row on the way. Fields are read by their
+// position in the query, whose placeholders ("?") take `values` in order. Failures throw DbError.
+// The connection must outlive the cursor.
 class Cursor final {
 public:
-    Cursor(Connection& connection, const QString& sql, const QVariantList& values = {});
+    Cursor(Connection& connection, const QString& sql, std::initializer_list<qint64> values = {});
     Q_DISABLE_COPY_MOVE(Cursor)
 
     bool eof() const { return m_eof; }
     void moveNext();
-    QVariant field(int column) const { return m_query.value(column); }
+    // The field as a whole number (0 for NULL) or as text (empty for NULL).
+    qint64 integer(int column) const;
+    QString text(int column) const;
 
 private:
+    [[noreturn]] void fail() const;
+
     const Connection& m_connection;
-    QSqlQuery m_query;
+    struct Finalize {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+    std::unique_ptr<sqlite3_stmt, Finalize> m_statement;
     bool m_eof = true;
 };

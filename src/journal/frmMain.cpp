@@ -29,6 +29,7 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QStringBuilder>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -64,6 +65,15 @@ QTreeWidgetItem* node(const QString& key, const QString& text, const QIcon& pict
     return item;
 }
 
+QTreeWidgetItem* childByKey(const QTreeWidgetItem* parent, const QString& key)
+{
+    for (int i = 0; parent && i < parent->childCount(); ++i) {
+        if (frmMain::keyOf(parent->child(i)) == key)
+            return parent->child(i);
+    }
+    return nullptr;
+}
+
 // Only blanks count as blank: a text of line breaks or tabs is kept as written.
 bool isBlank(const QString& text)
 {
@@ -84,11 +94,6 @@ void setMarked(QTextEdit& box, const std::vector<std::pair<qsizetype, qsizetype>
         cursor.mergeCharFormat(format);
     }
     cursor.endEditBlock();
-}
-
-QString number(const QVariant& value)
-{
-    return QString::number(value.toLongLong());
 }
 
 } // namespace
@@ -383,26 +388,37 @@ QString frmMain::keyOf(const QTreeWidgetItem* node)
     return node ? node->data(0, keyRole).toString() : QString();
 }
 
+// Keys name their place ("_2008", "_2008_3"), so a node is found by walking down to it; an
+// entry's month is looked up in the journal. A year not read yet is read on the way.
 QTreeWidgetItem* frmMain::nodeByKey(const QString& key)
 {
-    if (QTreeWidgetItem* known = m_nodesByKey.value(key))
-        return known;
-    // A month or an entry of a year not read yet: its year is read first.
-    if (m_unreadYears.isEmpty() ||
-        (!key.contains(QLatin1Char('_')) && !key.startsWith(QLatin1Char('~'))))
-        return nullptr;
+    QTreeWidgetItem* root = tvDreams->topLevelItem(0);
+    if (!root || key == keyOf(root))
+        return root;
+    QTreeWidgetItem* node = nullptr;
     reportingTreeFailure([&] {
-        const std::unique_ptr<Connection> connection = openTreeConnection();
-        QString yearKey = key.section(QLatin1Char('_'), 0, 1); // "_2008_3" -> "_2008"
+        QString monthKey = key;
         if (key.startsWith(QLatin1Char('~'))) {
-            const Cursor rs(*connection, QStringLiteral("SELECT Year FROM tblDreams WHERE ID = ?"),
+            const Cursor rs(treeConnection(),
+                            QStringLiteral("SELECT Year, Month FROM tblDreams WHERE ID = ?"),
                             {key.mid(1).toLongLong()});
-            yearKey = rs.eof() ? QString() : QLatin1Char('_') + number(rs.field(0));
+            if (rs.eof())
+                return;
+            monthKey = QLatin1Char('_') % QString::number(rs.integer(0)) % QLatin1Char('_') %
+                       QString::number(rs.integer(1));
+        } else if (!key.startsWith(QLatin1Char('_'))) {
+            return;
         }
-        if (QTreeWidgetItem* year = m_nodesByKey.value(yearKey))
-            readYear(*connection, *year);
+        QTreeWidgetItem* year = childByKey(root, monthKey.section(QLatin1Char('_'), 0, 1));
+        if (!year || keyOf(year) == key) {
+            node = year;
+            return;
+        }
+        readYear(*year);
+        QTreeWidgetItem* month = childByKey(year, monthKey);
+        node = !month || monthKey == key ? month : childByKey(month, key);
     });
-    return m_nodesByKey.value(key);
+    return node;
 }
 
 // Rebuilds the tree down to its years, collapsed; a year's months and entries are read when it
@@ -412,32 +428,37 @@ void frmMain::LoadDreamTree(const bool& arrangeByDate)
 {
     resetTree();
     m_treeByDate = arrangeByDate;
-    const std::unique_ptr<Connection> connection = openTreeConnection();
-    loadYears(*connection);
+    m_treeConnection.reset();
+    QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
+    m_treeConnection = OpenDatabase(path);
+    loadYears();
 }
 
-std::unique_ptr<Connection> frmMain::openTreeConnection() const
+// The tree's own connection, opened with the tree and kept for reading its years as they are
+// opened; opened again here when that failed.
+Connection& frmMain::treeConnection()
 {
-    QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
-    return OpenDatabase(path);
+    if (!m_treeConnection) {
+        QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
+        m_treeConnection = OpenDatabase(path);
+    }
+    return *m_treeConnection;
 }
 
 // Empties the tree down to its root, expanded; a failure after this leaves just the root.
 void frmMain::resetTree()
 {
     tvDreams->clear();
-    m_nodesByKey.clear();
     m_unreadYears.clear();
     QTreeWidgetItem* root =
         node(QStringLiteral("MyDreams"), QStringLiteral("My Dreams"), Artwork::treeRoot());
     tvDreams->addTopLevelItem(root);
     root->setExpanded(true);
-    m_nodesByKey.insert(keyOf(root), root);
 }
 
-void frmMain::loadYears(Connection& connection)
+void frmMain::loadYears()
 {
-    QTreeWidgetItem* root = m_nodesByKey.value(QStringLiteral("MyDreams"));
+    QTreeWidgetItem* root = tvDreams->topLevelItem(0);
     // Handed to the view in one step, also when a read fails part-way, so the view does not
     // redraw per node.
     struct PendingYears {
@@ -447,13 +468,13 @@ void frmMain::loadYears(Connection& connection)
     } years{root, {}};
 
     const QIcon yearPicture = Artwork::treeYear();
-    for (Cursor rs(connection, QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year"));
+    for (Cursor rs(treeConnection(),
+                   QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year"));
          !rs.eof(); rs.moveNext()) {
-        const QString year = number(rs.field(0));
+        const QString year = QString::number(rs.integer(0));
         QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, yearPicture);
         // Every year has months; they are read when it is first opened.
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        m_nodesByKey.insert(keyOf(item), item);
         m_unreadYears.insert(keyOf(item));
         years.items.append(item);
     }
@@ -462,12 +483,12 @@ void frmMain::loadYears(Connection& connection)
 // Reads a year's months and entries in one query, in the tree's arrangement. They are built
 // detached and handed to the year once all were read: a read that fails leaves the year as it
 // was, to be read when next opened.
-void frmMain::readYear(Connection& connection, QTreeWidgetItem& year)
+void frmMain::readYear(QTreeWidgetItem& year)
 {
     const QString yearKey = keyOf(&year);
     if (!m_unreadYears.contains(yearKey))
         return;
-    Cursor rs(connection,
+    Cursor rs(treeConnection(),
               m_treeByDate ? QStringLiteral("SELECT ID,Month,Day,JournalName from tblDreams "
                                             "WHERE Year = ? ORDER BY Month, Day")
                            : QStringLiteral("SELECT ID,Month,Day,JournalName from tblDreams "
@@ -479,42 +500,36 @@ void frmMain::readYear(Connection& connection, QTreeWidgetItem& year)
     const QIcon entryPicture = Artwork::treeEntry();
     QTreeWidgetItem pending; // owns the months until they are handed over
     QTreeWidgetItem* month = nullptr;
+    QString monthText;
     qint64 monthOf = -1;
     for (; !rs.eof(); rs.moveNext()) {
-        const qint64 monthNumber = rs.field(1).toLongLong();
+        const qint64 monthNumber = rs.integer(1);
         if (monthNumber != monthOf) {
             monthOf = monthNumber;
-            const QString monthText = QString::number(monthNumber);
+            monthText = QString::number(monthNumber);
             month = node(yearKey + QLatin1Char('_') + monthText,
                          locale.standaloneMonthName(int(monthNumber), QLocale::LongFormat),
                          monthPicture);
             pending.addChild(month);
         }
-        const QString text = rs.field(3).toString() + QStringLiteral(" (") +
-                             QString::number(monthNumber) + QLatin1Char('-') + number(rs.field(2)) +
-                             QLatin1Char('-') + yearText + QLatin1Char(')');
-        month->addChild(node(QLatin1Char('~') + number(rs.field(0)), text, entryPicture));
+        // Built in one step each: a long journal has many of them.
+        const QString text = rs.text(3) % QLatin1String(" (") % monthText % QLatin1Char('-') %
+                             QString::number(rs.integer(2)) % QLatin1Char('-') % yearText %
+                             QLatin1Char(')');
+        month->addChild(
+            node(QLatin1Char('~') % QString::number(rs.integer(0)), text, entryPicture));
     }
 
-    const QList<QTreeWidgetItem*> months = pending.takeChildren();
-    for (QTreeWidgetItem* item : months) {
-        m_nodesByKey.insert(keyOf(item), item);
-        for (int i = 0; i < item->childCount(); ++i)
-            m_nodesByKey.insert(keyOf(item->child(i)), item->child(i));
-    }
     m_unreadYears.remove(yearKey);
     year.setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    year.addChildren(months);
+    year.addChildren(pending.takeChildren());
 }
 
 void frmMain::tvDreams_Expand(QTreeWidgetItem* node)
 {
     if (!m_unreadYears.contains(keyOf(node)))
         return;
-    const bool read = reportingTreeFailure([this, node] {
-        const std::unique_ptr<Connection> connection = openTreeConnection();
-        readYear(*connection, *node);
-    });
+    const bool read = reportingTreeFailure([this, node] { readYear(*node); });
     if (!read)
         node->setExpanded(false); // so that opening it again tries again
 }

@@ -3,7 +3,6 @@
 #include "platform/Platform.h"
 
 #include <QDate>
-#include <QHash>
 #include <QMainWindow>
 #include <QSet>
 
@@ -76,10 +75,10 @@ private:
     void ShowUpdateReminder();
     void loadTreeReportingFailure();
     bool reportingTreeFailure(const std::function<void()>& load);
-    std::unique_ptr<Connection> openTreeConnection() const;
+    Connection& treeConnection();
     void resetTree();
-    void loadYears(Connection& connection);
-    void readYear(Connection& connection, QTreeWidgetItem& year);
+    void loadYears();
+    void readYear(QTreeWidgetItem& year);
     void reportError(const QString& text);
 
     bool ValidateJournalEntry();
@@ -131,9 +130,10 @@ private:
     Platform m_platform;
     bool ArrangeByDate = true;
     std::unique_ptr<DictionaryCache> m_dictionary;
-    QHash<QString, QTreeWidgetItem*> m_nodesByKey;
-    // The arrangement the tree was built in, and its years whose months were not read yet.
+    // The arrangement the tree was built in, the connection it reads through, and its years
+    // whose months were not read yet.
     bool m_treeByDate = true;
+    std::unique_ptr<Connection> m_treeConnection;
     QSet<QString> m_unreadYears;
     // The stored entry the editor shows, and what it held when shown or last stored.
     std::optional<qint64> m_shownId;
