@@ -468,8 +468,13 @@ void frmMain::loadYears()
     } years{root, {}};
 
     const QIcon yearPicture = Artwork::treeYear();
+    // The distinct years, each found by one step along the date index from the one before,
+    // rather than by reading every entry of the journal.
     for (Cursor rs(treeConnection(),
-                   QStringLiteral("SELECT DISTINCT Year from tblDreams ORDER BY Year"));
+                   QStringLiteral("WITH RECURSIVE Years(Year) AS (SELECT min(Year) FROM tblDreams "
+                                  "UNION ALL SELECT (SELECT min(Year) FROM tblDreams WHERE Year > "
+                                  "Years.Year) FROM Years WHERE Years.Year IS NOT NULL) "
+                                  "SELECT Year FROM Years WHERE Year IS NOT NULL ORDER BY Year"));
          !rs.eof(); rs.moveNext()) {
         const QString year = QString::number(rs.integer(0));
         QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, yearPicture);
