@@ -1,6 +1,8 @@
 // Start-up of the whole process on the 20,000-entry journal and the 50,000-keyword dictionary,
 // until the main window is shown, against a bare Qt window program; and the peak memory of both,
-// the program's after it also opened and analysed an entry.
+// the program's after it also opened and analysed an entry. For reading the comparison: the
+// program's start-up on an empty journal and the shipped dictionary, and a bare window that
+// shows one line of text.
 
 #include "BenchSupport.h"
 
@@ -61,14 +63,17 @@ ProcessRun runProcess(const char* program, const QProcessEnvironment& extra = {}
 // once too, so every measured start is an ordinary one.
 struct StartupData {
     QString folder;
+    QString emptyFolder; // the empty journal and the shipped dictionary
     qint64 longestEntry = 0;
 };
 
 const StartupData& startupData()
 {
     static const StartupData data = [] {
-        StartupData result{Bench::scratchFolder(QStringLiteral("startup")), 0};
+        StartupData result{Bench::scratchFolder(QStringLiteral("startup")),
+                           Bench::scratchFolder(QStringLiteral("startup-empty")), 0};
         Bench::copyDatabases(Bench::fixture(QStringLiteral("journal")), result.folder);
+        Bench::copyDatabases(QStringLiteral(VELLORAN_BUILT_DATABASES), result.emptyFolder);
         {
             const Bench::SqlConnection journal(result.folder + QStringLiteral("/Dreams.dll"));
             QSqlQuery query(journal.database());
@@ -80,48 +85,62 @@ const StartupData& startupData()
         }
         QProcessEnvironment environment;
         environment.insert(QStringLiteral("VELLORAN_BENCH_DATA"), result.folder);
+        QProcessEnvironment empty;
+        empty.insert(QStringLiteral("VELLORAN_BENCH_DATA"), result.emptyFolder);
         if (!runProcess(BENCH_STARTUP_CHILD, environment).succeeded ||
-            !runProcess(BENCH_BARE_WINDOW).succeeded)
+            !runProcess(BENCH_STARTUP_CHILD, empty).succeeded ||
+            !runProcess(BENCH_BARE_WINDOW).succeeded ||
+            !runProcess(BENCH_BARE_TEXT_WINDOW).succeeded)
             qFatal("The start-up programs do not run");
         return result;
     }();
     return data;
 }
 
-QProcessEnvironment childEnvironment(qint64 analysedEntry = 0)
+QProcessEnvironment childEnvironment(qint64 analysedEntry = 0, bool emptyJournal = false)
 {
     QProcessEnvironment environment;
-    environment.insert(QStringLiteral("VELLORAN_BENCH_DATA"), startupData().folder);
+    environment.insert(QStringLiteral("VELLORAN_BENCH_DATA"),
+                       emptyJournal ? startupData().emptyFolder : startupData().folder);
     if (analysedEntry > 0)
         environment.insert(QStringLiteral("VELLORAN_BENCH_ANALYSE"),
                            QString::number(analysedEntry));
     return environment;
 }
 
-void startupProgram(benchmark::State& state)
+// Times whole runs of `program` in `environment`, one run per iteration.
+void startups(benchmark::State& state, const char* program,
+              const QProcessEnvironment& environment = {})
 {
-    const QProcessEnvironment environment = childEnvironment();
+    startupData(); // the same warm-up, whichever runs first
     for (auto _ : state) {
-        const ProcessRun run = runProcess(BENCH_STARTUP_CHILD, environment);
+        const ProcessRun run = runProcess(program, environment);
         if (!run.succeeded) {
-            state.SkipWithError("The program's start-up failed");
+            state.SkipWithError("A start-up program failed");
             break;
         }
         state.SetIterationTime(run.seconds);
     }
 }
 
+void startupProgram(benchmark::State& state)
+{
+    startups(state, BENCH_STARTUP_CHILD, childEnvironment());
+}
+
+void startupProgramEmpty(benchmark::State& state)
+{
+    startups(state, BENCH_STARTUP_CHILD, childEnvironment(0, true));
+}
+
 void startupBareWindow(benchmark::State& state)
 {
-    startupData(); // the same warm-up, whichever runs first
-    for (auto _ : state) {
-        const ProcessRun run = runProcess(BENCH_BARE_WINDOW);
-        if (!run.succeeded) {
-            state.SkipWithError("The bare window program failed");
-            break;
-        }
-        state.SetIterationTime(run.seconds);
-    }
+    startups(state, BENCH_BARE_WINDOW);
+}
+
+void startupBareTextWindow(benchmark::State& state)
+{
+    startups(state, BENCH_BARE_TEXT_WINDOW);
 }
 
 // Peak resident set of the program after start-up and one analysis (the longest entry of the
@@ -151,7 +170,9 @@ int main(int argc, char* argv[])
 {
     using benchmark::RegisterBenchmark;
     Bench::measured(RegisterBenchmark("startup_program", startupProgram), 1, 7);
+    Bench::measured(RegisterBenchmark("startup_program_empty", startupProgramEmpty), 1, 7);
     Bench::measured(RegisterBenchmark("startup_bare", startupBareWindow), 1, 7);
+    Bench::measured(RegisterBenchmark("startup_bare_text", startupBareTextWindow), 1, 7);
     Bench::measured(RegisterBenchmark("memory_peak", peakMemory), 1, 3);
     return Bench::run(argc, argv);
 }
