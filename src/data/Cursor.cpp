@@ -56,11 +56,10 @@ qint64 Cursor::integer(int column) const
 
 QString Cursor::text(int column) const
 {
-    // SQLite hands out UTF-16 in the machine's byte order, as QString keeps it.
+    // SQLite keeps the journal's text as UTF-8; Qt's decoder is faster than SQLite's conversion.
     const auto* characters =
-        static_cast<const QChar*>(sqlite3_column_text16(m_statement.get(), column));
-    const int bytes = sqlite3_column_bytes16(m_statement.get(), column);
-    return characters ? QString(characters, bytes / 2) : QString();
+        reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));
+    return QString::fromUtf8(characters, sqlite3_column_bytes(m_statement.get(), column));
 }
 
 void Cursor::fail() const

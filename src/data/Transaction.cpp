@@ -6,18 +6,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-ReadTransaction::ReadTransaction(const Connection& connection)
-    : m_db(connection.database())
-    , m_open(m_db.transaction())
-{}
-
-ReadTransaction::~ReadTransaction()
-{
-    // Nothing was written, so ending the read cannot lose anything.
-    if (m_open)
-        m_db.commit();
-}
-
 WriteTransaction::WriteTransaction(const Connection& connection)
     : m_db(connection.database())
     , m_path(connection.path())

@@ -5,18 +5,6 @@
 
 class Connection;
 
-// Several reads that must see one state of a database, even while another program writes to it.
-class ReadTransaction final {
-public:
-    explicit ReadTransaction(const Connection& connection);
-    ~ReadTransaction();
-    Q_DISABLE_COPY_MOVE(ReadTransaction)
-
-private:
-    QSqlDatabase m_db;
-    bool m_open;
-};
-
 // Many writes made as one: a single sync to disk instead of one per row. What was written stays
 // written when a later write fails: the transaction is committed when it ends, either way.
 // Throws DbError when it cannot begin.

@@ -451,7 +451,7 @@ void frmMain::resetTree()
     tvDreams->clear();
     m_unreadYears.clear();
     QTreeWidgetItem* root =
-        node(QStringLiteral("MyDreams"), QStringLiteral("My Dreams"), Artwork::treeRoot());
+        node(QStringLiteral("MyDreams"), QStringLiteral("My Dreams"), m_treePictures.root);
     tvDreams->addTopLevelItem(root);
     root->setExpanded(true);
 }
@@ -467,7 +467,6 @@ void frmMain::loadYears()
         ~PendingYears() { root->addChildren(items); }
     } years{root, {}};
 
-    const QIcon yearPicture = Artwork::treeYear();
     // The distinct years, each found by one step along the date index from the one before,
     // rather than by reading every entry of the journal.
     for (Cursor rs(treeConnection(),
@@ -477,7 +476,7 @@ void frmMain::loadYears()
                                   "SELECT Year FROM Years WHERE Year IS NOT NULL ORDER BY Year"));
          !rs.eof(); rs.moveNext()) {
         const QString year = QString::number(rs.integer(0));
-        QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, yearPicture);
+        QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, m_treePictures.year);
         // Every year has months; they are read when it is first opened.
         item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
         m_unreadYears.insert(keyOf(item));
@@ -501,8 +500,6 @@ void frmMain::readYear(QTreeWidgetItem& year)
               {yearKey.mid(1).toLongLong()});
     const QString yearText = yearKey.mid(1);
     const QLocale locale;
-    const QIcon monthPicture = Artwork::treeMonth();
-    const QIcon entryPicture = Artwork::treeEntry();
     QTreeWidgetItem pending; // owns the months until they are handed over
     QTreeWidgetItem* month = nullptr;
     QString monthText;
@@ -514,7 +511,7 @@ void frmMain::readYear(QTreeWidgetItem& year)
             monthText = QString::number(monthNumber);
             month = node(yearKey + QLatin1Char('_') + monthText,
                          locale.standaloneMonthName(int(monthNumber), QLocale::LongFormat),
-                         monthPicture);
+                         m_treePictures.month);
             pending.addChild(month);
         }
         // Built in one step each: a long journal has many of them.
@@ -522,7 +519,7 @@ void frmMain::readYear(QTreeWidgetItem& year)
                              QString::number(rs.integer(2)) % QLatin1Char('-') % yearText %
                              QLatin1Char(')');
         month->addChild(
-            node(QLatin1Char('~') % QString::number(rs.integer(0)), text, entryPicture));
+            node(QLatin1Char('~') % QString::number(rs.integer(0)), text, m_treePictures.entry));
     }
 
     m_unreadYears.remove(yearKey);

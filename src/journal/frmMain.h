@@ -1,5 +1,6 @@
 #pragma once
 
+#include "journal/Artwork.h"
 #include "platform/Platform.h"
 
 #include <QDate>
@@ -130,6 +131,13 @@ private:
     Platform m_platform;
     bool ArrangeByDate = true;
     std::unique_ptr<DictionaryCache> m_dictionary;
+    // Read once: every rebuild and every year read uses them.
+    struct TreePictures {
+        QIcon root = Artwork::treeRoot();
+        QIcon year = Artwork::treeYear();
+        QIcon month = Artwork::treeMonth();
+        QIcon entry = Artwork::treeEntry();
+    } m_treePictures;
     // The arrangement the tree was built in, the connection it reads through, and its years
     // whose months were not read yet.
     bool m_treeByDate = true;
