@@ -1,6 +1,7 @@
 #include "data/Databases.h"
 #include "fakes/FakePlatform.h"
 #include "fakes/TestEnvironment.h"
+#include "journal/Artwork.h"
 #include "journal/LinkLabel.h"
 #include "journal/frmMain.h"
 #include "support/PrintEntry.h"
@@ -104,6 +105,8 @@ private Q_SLOTS:
     void closingEndsTheWindow_data();
     void closingEndsTheWindow();
     void aboutBox();
+    void programIconSizes_data();
+    void programIconSizes();
     void unreadableJournalIsReportedAndWindowOpens();
     void linksOpenTheirPages_data();
     void linksOpenTheirPages();
@@ -418,6 +421,29 @@ void TestFrmMain::linksOpenTheirPages()
     else
         QTest::mouseClick(window->findChild<QWidget*>(control), Qt::LeftButton);
     QCOMPARE(m_fake.urls.opened, QList<QUrl>{page});
+}
+
+void TestFrmMain::programIconSizes_data()
+{
+    QTest::addColumn<int>("asked");
+    QTest::addColumn<int>("given");
+    QTest::newRow("a drawn size") << 48 << 48;
+    QTest::newRow("between two: the smaller") << 40 << 32;
+    QTest::newRow("above the largest") << 512 << 128;
+    QTest::newRow("below the smallest: scaled down") << 8 << 8;
+}
+
+void TestFrmMain::programIconSizes()
+{
+    QFETCH(int, asked);
+    QFETCH(int, given);
+    const QIcon icon = Artwork::programIcon();
+    QCOMPARE(icon.availableSizes(), (QList<QSize>{QSize(16, 16), QSize(32, 32), QSize(48, 48),
+                                                  QSize(64, 64), QSize(128, 128)}));
+    const QImage picture = icon.pixmap(QSize(asked, asked), 1.0).toImage();
+    QCOMPARE(picture.size(), QSize(given, given));
+    // Drawn, not empty: the middle of the picture is not transparent.
+    QVERIFY(qAlpha(picture.pixel(given / 2, given / 2)) > 0);
 }
 
 void TestFrmMain::aboutBoxLinksOpenTheirPages()
