@@ -116,6 +116,7 @@ private Q_SLOTS:
     void treeShowsYearsMonthsAndEntries();
     void yearsAreReadWhenOpened();
     void yearThatCannotBeReadIsTriedAgain();
+    void expandingEverythingReadsEveryYear();
     void treeArrangement();
     void treeToggleKeepsEditor();
 
@@ -524,6 +525,25 @@ void TestFrmMain::yearsAreReadWhenOpened()
     QCOMPARE(year2021->childCount(), 0);
     QCOMPARE(year2021->childIndicatorPolicy(), QTreeWidgetItem::DontShowIndicatorWhenChildless);
     QVERIFY(m_fake.messages.shown.isEmpty());
+}
+
+void TestFrmMain::expandingEverythingReadsEveryYear()
+{
+    TestEnvironment::addEntry(m_journal, 2008, 3, 5, QStringLiteral("Flying"));
+    TestEnvironment::addEntry(m_journal, 2021, 9, 1, QStringLiteral("Sea"));
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    auto* tree = child<QTreeWidget>(window.get(), "tvDreams");
+    tree->setCurrentItem(tree->topLevelItem(0));
+    // "*" opens the node under the cursor and everything below it.
+    QTest::keyClick(tree->viewport(), Qt::Key_Asterisk);
+    QCOMPARE(treeLines(tree, false),
+             (QStringList{QStringLiteral("+MyDreams My Dreams"), QStringLiteral("  +_2008 2008"),
+                          QStringLiteral("    +_2008_3 March"),
+                          QStringLiteral("      +~1 Flying (3-5-2008)"),
+                          QStringLiteral("  +_2021 2021"), QStringLiteral("    +_2021_9 September"),
+                          QStringLiteral("      +~2 Sea (9-1-2021)")}));
 }
 
 void TestFrmMain::yearThatCannotBeReadIsTriedAgain()
