@@ -5,10 +5,10 @@
 
 #include <memory>
 
-// An open connection to one SQLite database file. Closing happens when the object goes away;
-// recordsets opened on a connection must not outlive it.
 struct sqlite3;
 
+// An open connection to one SQLite database file. Closing happens when the object goes away;
+// recordsets opened on a connection must not outlive it.
 class Connection final {
 public:
     // Opens the existing file at `path` for reading and writing (read only when the file is
