@@ -428,14 +428,12 @@ void frmMain::LoadDreamTree(const bool& arrangeByDate)
 {
     resetTree();
     m_treeByDate = arrangeByDate;
-    m_treeConnection.reset();
-    QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
-    m_treeConnection = OpenDatabase(path);
+    m_treeConnection.reset(); // each rebuild opens the tree's own connection afresh
     loadYears();
 }
 
-// The tree's own connection, opened with the tree and kept for reading its years as they are
-// opened; opened again here when that failed.
+// The tree's own connection, opened when the tree is built and kept for reading its years as
+// they are opened.
 Connection& frmMain::treeConnection()
 {
     if (!m_treeConnection) {
