@@ -1,14 +1,12 @@
 #pragma once
 
 #include <QByteArray>
-#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
-
-class QLocalSocket;
+#include <memory>
 
 // What a later start asks of the running instance.
 struct InstanceRequest {
@@ -24,8 +22,8 @@ struct InstanceRequest {
     friend bool operator==(const InstanceRequest&, const InstanceRequest&) = default;
 };
 
-// Keeps one instance per user: the first start holds a lock file and listens on a local socket;
-// a later start hands its request to it and exits.
+// Keeps one instance per user: the first start holds a lock file and listens on a Unix domain
+// socket that only its user may reach; a later start hands its request to it and exits.
 //
 // Typical use in main(), before QApplication exists:
 //     SingleInstance instance(SingleInstance::defaultRuntimeDir(), SingleInstance::defaultKey(t));
@@ -72,11 +70,10 @@ Q_SIGNALS:
     void requestReceived(const InstanceRequest& request);
 
 private:
-    void acceptConnections();
-    void readFrom(QLocalSocket* socket);
+    class Server;
 
     QString m_runtimeDir;
     QString m_socketPath;
     QLockFile m_lock;
-    QLocalServer m_server;
+    std::unique_ptr<Server> m_server; // while listening
 };

@@ -1,6 +1,7 @@
 #include "app/SingleInstance.h"
 
 #include <QDataStream>
+#include <QDir>
 #include <QLocalSocket>
 #include <QProcess>
 #include <QSignalSpy>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -97,6 +99,7 @@ class TestSingleInstance final : public QObject {
 private Q_SLOTS:
     void lockIsExclusivePerKey();
     void createsMissingRuntimeDirOwnerOnly();
+    void socketIsOwnerOnlyAndGoesWithTheInstance();
     void requestArrives_data();
     void requestArrives();
     void sendWithoutListeningPrimaryFails_data();
@@ -143,6 +146,33 @@ void TestSingleInstance::createsMissingRuntimeDirOwnerOnly()
     QVERIFY(info.isDir());
     QCOMPARE(info.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+void TestSingleInstance::socketIsOwnerOnlyAndGoesWithTheInstance()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Even with a umask that lets everybody in, only the user may reach the socket.
+    const mode_t previous = ::umask(0);
+    {
+        SingleInstance primary(dir.path(), kKey);
+        QVERIFY(primary.tryLock());
+        QString error;
+        const bool listening = primary.listen(&error);
+        ::umask(previous);
+        QVERIFY2(listening, qPrintable(error));
+        struct stat status {};
+        QCOMPARE(::stat(QFile::encodeName(socketPath(dir)).constData(), &status), 0);
+        QVERIFY(S_ISSOCK(status.st_mode));
+        QCOMPARE(status.st_mode & 0777, mode_t(0600));
+        // Nothing but the lock and the socket: the folder it was bound in is gone.
+        QCOMPARE(
+            QDir(dir.path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            (QStringList{kKey + u".lock"_s, kKey + u".socket"_s}));
+    }
+    QVERIFY(QDir(dir.path())
+                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
 }
 
 void TestSingleInstance::requestArrives_data()
