@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -16,17 +15,6 @@
 namespace {
 
 constexpr qint64 megabyte = 1024 * 1024;
-
-// The sqlite3 handle behind the connection, for the result code of a failed statement (Qt's
-// message text does not tell a damaged file from a row that is too large). Qt's driver and this
-// program link the same system SQLite.
-sqlite3* rawHandle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
 
 bool isSqlSpace(QChar c)
 {
@@ -117,7 +105,9 @@ void UpdateFile::failQuery() const
     if (m_connection->lastStatementTimedOut())
         fail(QStringLiteral("reading it took too long (over %1 seconds).")
                  .arg(Connection::untrustedStatementSeconds));
-    sqlite3* const db = rawHandle(m_connection->database());
+    // SQLite's result code: Qt's message text does not tell a damaged file from a row that is too
+    // large.
+    sqlite3* const db = m_connection->handle();
     if (!db)
         fail(QStringLiteral("it cannot be read (%1).")
                  .arg(m_connection->database().lastError().text()));
