@@ -27,11 +27,16 @@ QString cannotOpen(const QString& path, const QString& reason)
     return QStringLiteral("Cannot open the database \"%1\": %2").arg(path, reason);
 }
 
+QString cannotOpen(const QString& path)
+{
+    return QStringLiteral("Cannot open the database \"%1\"").arg(path);
+}
+
 void execOrThrow(QSqlDatabase& db, const QString& path, const QString& sql)
 {
     QSqlQuery query(db);
     if (!query.exec(sql))
-        throw DbError(cannotOpen(path, query.lastError().text()));
+        throw DbError::fromQuery(cannotOpen(path), query.lastError());
 }
 
 // The sqlite3 handle behind an open QSQLITE connection. Debian's Qt driver plugin
@@ -78,10 +83,14 @@ struct Connection::Watchdog {
     }
 };
 
-Connection::Connection(const QString& path)
+Connection::Connection(const QString& path, LockWait* lockWait)
     : m_path(path)
     , m_name(nextConnectionName())
 {
+    if (!lockWait) {
+        m_ownLockWait = std::make_unique<LockWait>();
+        lockWait = m_ownLockWait.get();
+    }
     const QFileInfo info(path);
     if (!info.exists())
         throw DbError(cannotOpen(path, QStringLiteral("the file does not exist.")));
@@ -91,22 +100,37 @@ Connection::Connection(const QString& path)
         throw DbError(cannotOpen(path, QStringLiteral("the file cannot be read (no permission).")));
 
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    if (!m_db.isValid())
-        throw DbError(
-            cannotOpen(path, QStringLiteral("the SQLite driver for Qt is not installed.")));
-    // mode=rw: SQLite must never create a database file in the user's folder by itself.
-    QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
-    uri.setQuery(QStringLiteral("mode=rw"));
-    m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!m_db.open())
-        throw DbError(cannotOpen(path, m_db.lastError().text()));
+    // Without the destructor to run, a failed open must release the connection itself.
+    try {
+        if (!m_db.isValid())
+            throw DbError(
+                cannotOpen(path, QStringLiteral("the SQLite driver for Qt is not installed.")));
+        // mode=rw: SQLite must never create a database file in the user's folder by itself.
+        QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
+        uri.setQuery(QStringLiteral("mode=rw"));
+        m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        if (!m_db.open())
+            throw DbError::fromQuery(cannotOpen(path), m_db.lastError());
+        // Replaces the busy timeout Qt sets: one user action waits once, not once per statement.
+        sqlite3* const db = rawHandle(m_db);
+        if (!db)
+            throw DbError(
+                cannotOpen(path, QStringLiteral("the SQLite driver for Qt gives no access "
+                                                "to its database handle.")));
+        // Returns SQLITE_OK on an open handle; nothing can have failed.
+        sqlite3_busy_handler(db, &LockWait::onBusy, lockWait);
 
-    // Opening reads nothing; these statements are the first to touch the file, so a file that is
-    // not a database fails here. A rollback journal with full syncs survives a crash or power cut.
-    execOrThrow(m_db, path, QStringLiteral("PRAGMA journal_mode=DELETE"));
-    execOrThrow(m_db, path, QStringLiteral("PRAGMA synchronous=FULL"));
-    execOrThrow(m_db, path, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+        // Opening reads nothing; these statements are the first to touch the file, so a file that
+        // is not a database fails here. A rollback journal with full syncs survives a crash or
+        // power cut.
+        execOrThrow(m_db, path, QStringLiteral("PRAGMA journal_mode=DELETE"));
+        execOrThrow(m_db, path, QStringLiteral("PRAGMA synchronous=FULL"));
+        execOrThrow(m_db, path, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+    } catch (...) {
+        close();
+        throw;
+    }
 }
 
 Connection::Connection(UntrustedKey, const QString& copyPath, const QString& shownPath)
@@ -126,7 +150,7 @@ Connection::Connection(UntrustedKey, const QString& copyPath, const QString& sho
         m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
         m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         if (!m_db.open())
-            throw DbError(cannotOpen(shownPath, m_db.lastError().text()));
+            throw DbError::fromQuery(cannotOpen(shownPath), m_db.lastError());
 
         // Opening has read nothing yet: everything below is in force before SQLite reads the
         // file's schema.
@@ -250,8 +274,8 @@ Connection::ChangeStamp Connection::changeStamp() const
     return {true, query.value(0).toLongLong(), query.value(1).toLongLong()};
 }
 
-std::unique_ptr<Connection> OpenDatabase(QString& path)
+std::unique_ptr<Connection> OpenDatabase(QString& path, LockWait* lockWait)
 {
     path.remove(QLatin1Char('"'));
-    return std::make_unique<Connection>(DataFolder::findFileIgnoringCase(path));
+    return std::make_unique<Connection>(DataFolder::findFileIgnoringCase(path), lockWait);
 }

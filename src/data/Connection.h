@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/LockWait.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
@@ -13,7 +15,9 @@ class Connection final {
 public:
     // Opens the existing file at `path` for reading and writing (read only when the file is
     // write-protected). Never creates a file. Throws DbError naming the file and the reason.
-    explicit Connection(const QString& path);
+    // While another program holds the file, statements wait as `lockWait` allows (which must
+    // outlive the connection); without one, each statement waits LockWait's default limit.
+    explicit Connection(const QString& path, LockWait* lockWait = nullptr);
     ~Connection();
     Q_DISABLE_COPY_MOVE(Connection)
 
@@ -66,6 +70,8 @@ private:
     QString m_path;
     QString m_name;
     QSqlDatabase m_db;
+    // The connection's own, when it was given none to share.
+    std::unique_ptr<LockWait> m_ownLockWait;
     // Only on an untrusted connection; SQLite calls into it until the connection is closed.
     std::unique_ptr<Watchdog> m_watchdog;
 };
@@ -73,4 +79,4 @@ private:
 // Opens a connection to the database at `path`. Every double-quote character is removed from
 // `path` first (a path from a command line may arrive quoted) and the caller's text is updated to
 // match. A name that differs from the file on disk only in letter case opens that file.
-std::unique_ptr<Connection> OpenDatabase(QString& path);
+std::unique_ptr<Connection> OpenDatabase(QString& path, LockWait* lockWait = nullptr);

@@ -64,7 +64,7 @@ QString Cursor::text(int column) const
 
 void Cursor::fail() const
 {
-    throw DbError(
-        QStringLiteral("Cannot read \"%1\": %2")
-            .arg(m_connection.path(), QString::fromUtf8(sqlite3_errmsg(m_connection.handle()))));
+    sqlite3* const db = m_connection.handle();
+    throw DbError::fromSqlite(QStringLiteral("Cannot read \"%1\"").arg(m_connection.path()),
+                              sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }

@@ -54,8 +54,9 @@ QString DataFolder::findFileIgnoringCase(const QString& path)
         return path;
     const QDir folder = info.dir();
     const QString wanted = info.fileName();
-    const QStringList names =
-        folder.entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    // Folders too: a folder in the file's place must be reported as what it is, not as missing.
+    const QStringList names = folder.entryList(
+        QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
     for (const QString& name : names) {
         if (name.compare(wanted, Qt::CaseInsensitive) == 0)
             return folder.filePath(name);

@@ -8,8 +8,8 @@ namespace DataFolder {
 inline constexpr char journalFileName[] = "Dreams.dll";
 inline constexpr char dictionaryFileName[] = "keywords.dll";
 
-// `path` itself when it exists; otherwise the one file in its folder whose name differs only in
-// letter case ("dreams.dll" finds "Dreams.dll"); otherwise `path` unchanged.
+// `path` itself when it exists; otherwise the one file (or folder) in its folder whose name
+// differs only in letter case ("dreams.dll" finds "Dreams.dll"); otherwise `path` unchanged.
 QString findFileIgnoringCase(const QString& path);
 
 // The folder that holds the databases. A program folder that holds the journal is used as it is

@@ -2,10 +2,10 @@
 
 namespace {
 
-std::unique_ptr<Connection> openFile(const QString& folder, const char* name)
+std::unique_ptr<Connection> openFile(const QString& folder, const char* name, LockWait& lockWait)
 {
     QString path = folder + QLatin1Char('/') + QLatin1String(name);
-    return OpenDatabase(path);
+    return OpenDatabase(path, &lockWait);
 }
 
 } // namespace
@@ -14,10 +14,10 @@ std::unique_ptr<Connection> openFile(const QString& folder, const char* name)
 // matched without regard to letter case, so both name the shipped file.
 Databases::Databases(const QString& folder)
     : m_folder(folder)
-    , m_cnDreams(openFile(folder, "dreams.dll"))
+    , m_cnDreams(openFile(folder, "dreams.dll", m_lockWait))
     // Entry texts are read when an entry is shown, not all at start-up.
     , m_rsDreams(OpenRecordset(*m_cnDreams, dreamsSql, {QStringLiteral("JournalText")}))
-    , m_cnKeywords(openFile(folder, "keywords.dll"))
+    , m_cnKeywords(openFile(folder, "keywords.dll", m_lockWait))
     , m_rsKeywords(OpenRecordset(*m_cnKeywords, keywordsSql))
 {}
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/Connection.h"
+#include "data/LockWait.h"
 #include "data/Recordset.h"
 
 #include <QString>
@@ -25,6 +26,10 @@ public:
     // The folder that holds both files; the tree loader opens its own connection there.
     const QString& folder() const { return m_folder; }
 
+    // Shared by every connection to these files, the tree's own included: one thing the user asks
+    // for waits once for another program's lock (see LockWait::Action).
+    LockWait& lockWait() { return m_lockWait; }
+
     Connection& cnDreams() { return *m_cnDreams; }
     Recordset& rsDreams() { return *m_rsDreams; }
     Connection& cnKeywords() { return *m_cnKeywords; }
@@ -32,6 +37,7 @@ public:
 
 private:
     QString m_folder;
+    LockWait m_lockWait; // before the connections, which use it until they close
     // Declared so that each recordset is destroyed before its connection.
     std::unique_ptr<Connection> m_cnDreams;
     std::unique_ptr<Recordset> m_rsDreams;

@@ -1,8 +1,43 @@
 #include "data/DbError.h"
 
+#include <QSqlError>
+
+#include <sqlite3.h>
+
 DbError::DbError(const QString& message)
-    : std::runtime_error(message.toStdString())
+    : DbError(message, false)
 {}
+
+DbError::DbError(const QString& message, bool busy)
+    : std::runtime_error(message.toStdString())
+    , m_busy(busy)
+{}
+
+DbError DbError::fromSqlite(const QString& action, int code, const QString& sqliteMessage)
+{
+    // Extended codes carry the primary code in their low byte.
+    const int primary = code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        return DbError(action + QStringLiteral(": another program is using the file. Try again "
+                                               "once it has finished with it."),
+                       true);
+    QString reason = sqliteMessage.trimmed();
+    if (reason.isEmpty())
+        reason = QStringLiteral("SQLite reported error %1").arg(code);
+    if (!reason.endsWith(QLatin1Char('.')))
+        reason += QLatin1Char('.');
+    return DbError(action + QStringLiteral(": ") + reason, false);
+}
+
+DbError DbError::fromQuery(const QString& action, const QSqlError& error)
+{
+    // Qt's text glues its own words ("Unable to fetch row") after SQLite's; SQLite's say why.
+    const QString reason =
+        error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+    bool known = false;
+    const int code = error.nativeErrorCode().toInt(&known);
+    return fromSqlite(action, known ? code : SQLITE_ERROR, reason);
+}
 
 QString DbError::message() const
 {

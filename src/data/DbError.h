@@ -4,10 +4,25 @@
 
 #include <stdexcept>
 
+class QSqlError;
+
 // A failed database operation. Database routines do not handle errors themselves: they throw
 // this, and the caller decides what the user sees. The message names what failed and why.
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message);
+    // `action` names what failed and the file ("Cannot read \"/home/me/Dreams.dll\""); the reason
+    // is SQLite's, given once as a sentence, or plain words when another program holds the file.
+    static DbError fromSqlite(const QString& action, int code, const QString& sqliteMessage);
+    // The same for a failure Qt reports: SQLite's own message, without Qt's wording after it.
+    static DbError fromQuery(const QString& action, const QSqlError& error);
+
     QString message() const;
+    // True when another program held the file for longer than the program waits for it: the same
+    // step may succeed once that program is done.
+    bool isBusy() const { return m_busy; }
+
+private:
+    DbError(const QString& message, bool busy);
+    bool m_busy = false;
 };

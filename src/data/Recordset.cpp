@@ -21,6 +21,14 @@ QString quoted(const QSqlDatabase& db, const QString& identifier)
 
 } // namespace
 
+// "Cannot read "/home/me/Dreams.dll": " and SQLite's reason for the query's failure.
+DbError Recordset::failure(const char* action, const QSqlQuery& query) const
+{
+    return DbError::fromQuery(
+        QStringLiteral("%1 \"%2\"").arg(QLatin1String(action), m_connection.path()),
+        query.lastError());
+}
+
 Recordset::Recordset(Connection& connection, QString sql, const QStringList& onDemand)
     : m_connection(connection)
     , m_sql(std::move(sql))
@@ -30,8 +38,7 @@ Recordset::Recordset(Connection& connection, QString sql, const QStringList& onD
     // Preparing checks the query against the schema without reading a row.
     QSqlQuery query(m_connection.database());
     if (!query.prepare(m_readSql))
-        throw DbError(QStringLiteral("Cannot read \"%1\": %2")
-                          .arg(m_connection.path(), query.lastError().text()));
+        throw failure("Cannot read", query);
 }
 
 std::unique_ptr<Recordset> OpenRecordset(Connection& connection, const QString& sql,
@@ -84,47 +91,60 @@ QStringList Recordset::fieldNames()
     return m_fieldNames;
 }
 
+// Everything is read into locals first: a read that fails part-way (a damaged or replaced file)
+// leaves the snapshot exactly as it was, never half refilled.
 void Recordset::load()
 {
-    m_loadedStamp = m_connection.changeStamp();
+    const Connection::ChangeStamp stamp = m_connection.changeStamp();
     QSqlQuery query(m_connection.database());
     query.setForwardOnly(true);
     if (!query.exec(m_readSql))
-        throw DbError(QStringLiteral("Cannot read \"%1\": %2")
-                          .arg(m_connection.path(), query.lastError().text()));
+        throw failure("Cannot read", query);
 
     const QSqlRecord record = query.record();
-    m_fieldNames.clear();
-    for (int column = 0; column < record.count(); ++column) {
-        m_fieldNames.append(record.fieldName(column));
-    }
+    QStringList fieldNames;
+    for (int column = 0; column < record.count(); ++column)
+        fieldNames.append(record.fieldName(column));
 
-    m_rows.clear();
+    std::vector<std::optional<Row>> rows;
     while (query.next()) {
         Row row;
         row.reserve(record.count());
         for (int column = 0; column < record.count(); ++column)
             row.append(query.value(column));
-        m_rows.emplace_back(std::move(row));
+        rows.emplace_back(std::move(row));
     }
     if (query.lastError().isValid())
-        throw DbError(QStringLiteral("Cannot read \"%1\": %2")
-                          .arg(m_connection.path(), query.lastError().text()));
+        throw failure("Cannot read", query);
 
-    m_onDemand.assign(static_cast<std::size_t>(m_fieldNames.size()), false);
-    for (int column = 0; column < m_fieldNames.size(); ++column)
-        m_onDemand[static_cast<std::size_t>(column)] =
-            m_onDemandNames.contains(m_fieldNames[column], Qt::CaseInsensitive);
-    m_all.resize(m_rows.size());
-    std::iota(m_all.begin(), m_all.end(), 0);
+    std::vector<bool> onDemand(static_cast<std::size_t>(fieldNames.size()));
+    for (int column = 0; column < fieldNames.size(); ++column)
+        onDemand[static_cast<std::size_t>(column)] =
+            m_onDemandNames.contains(fieldNames[column], Qt::CaseInsensitive);
+    std::vector<int> all(rows.size());
+    std::iota(all.begin(), all.end(), 0);
+    // A filter names a field; should the fields have changed, it cannot stay in force.
+    const int filterColumn = m_filter ? findColumn(fieldNames, m_filter->field) : -1;
+    if (m_filter && filterColumn < 0)
+        throw DbError(QStringLiteral("Cannot read \"%1\": the field \"%2\" is gone.")
+                          .arg(m_connection.path(), m_filter->field));
+
+    // Nothing below can fail.
+    m_loadedStamp = stamp;
+    m_fieldNames = std::move(fieldNames);
+    m_rows = std::move(rows);
+    m_onDemand = std::move(onDemand);
+    m_all = std::move(all);
     m_loaded = true;
     m_indexes.clear();
     m_pending.reset();
     ++m_loadCount;
-    if (m_filter)
+    if (m_filter) {
+        m_filterColumn = filterColumn;
         applyFilter();
-    else
+    } else {
         showAll();
+    }
 }
 
 void Recordset::showAll()
@@ -165,10 +185,10 @@ int Recordset::recordCount()
 // A query has a handful of fields, so a scan without allocating beats a hash of folded names
 // on this path, which reading every row of a table takes several times per row. The first of
 // two equally named fields wins, as a reader of the query would expect.
-int Recordset::findColumn(QStringView name) const
+int Recordset::findColumn(const QStringList& fieldNames, QStringView name)
 {
-    for (int column = 0; column < m_fieldNames.size(); ++column) {
-        if (QStringView(m_fieldNames[column]).compare(name, Qt::CaseInsensitive) == 0)
+    for (int column = 0; column < fieldNames.size(); ++column) {
+        if (QStringView(fieldNames[column]).compare(name, Qt::CaseInsensitive) == 0)
             return column;
     }
     return -1;
@@ -176,7 +196,7 @@ int Recordset::findColumn(QStringView name) const
 
 int Recordset::columnOf(QStringView name) const
 {
-    const int column = findColumn(name);
+    const int column = findColumn(m_fieldNames, name);
     if (column < 0)
         throw DbError(QStringLiteral("The recordset has no field named \"%1\".").arg(name));
     return column;
@@ -232,8 +252,7 @@ QVariant Recordset::fetch(std::size_t row, int column)
                            quoted(db, m_fieldNames[m_keyColumn])));
     query.addBindValue(m_rows[row]->at(m_keyColumn));
     if (!query.exec())
-        throw DbError(QStringLiteral("Cannot read \"%1\": %2")
-                          .arg(m_connection.path(), query.lastError().text()));
+        throw failure("Cannot read", query);
     if (!query.next())
         throw DbError(QStringLiteral("Cannot read \"%1\": the row is no longer there.")
                           .arg(m_connection.path()));
@@ -268,6 +287,11 @@ void Recordset::discardPending()
     m_pending.reset();
 }
 
+void Recordset::cancelUpdate()
+{
+    discardPending();
+}
+
 void Recordset::resolveTable()
 {
     if (m_keyColumn >= 0)
@@ -291,7 +315,7 @@ void Recordset::resolveTable()
     if (keys.size() != 1)
         throw DbError(QStringLiteral("The table \"%1\" has no single key column to change rows by.")
                           .arg(table));
-    const int column = findColumn(keys.first());
+    const int column = findColumn(m_fieldNames, keys.first());
     if (column < 0)
         throw DbError(QStringLiteral("The query \"%1\" does not read the key column \"%2\".")
                           .arg(m_sql, keys.first()));
@@ -329,8 +353,7 @@ void Recordset::updateStored(std::size_t row)
         query.addBindValue(value);
     query.addBindValue(m_rows[row]->at(m_keyColumn));
     if (!query.exec())
-        throw DbError(QStringLiteral("Cannot store the changed row in \"%1\": %2")
-                          .arg(m_connection.path(), query.lastError().text()));
+        throw failure("Cannot store the changed row in", query);
     if (query.numRowsAffected() != 1)
         throw DbError(QStringLiteral("Cannot store the changed row in \"%1\": the row no longer "
                                      "exists.")
@@ -373,8 +396,7 @@ void Recordset::insertNew()
             insert.addBindValue(value);
     }
     if (!insert.exec())
-        throw DbError(QStringLiteral("Cannot store the new row in \"%1\": %2")
-                          .arg(m_connection.path(), insert.lastError().text()));
+        throw failure("Cannot store the new row in", insert);
     const QVariant key = insert.lastInsertId();
 
     // A field the row did not set may have taken a default: then the row is read back so the
@@ -432,8 +454,7 @@ void Recordset::remove()
                       .arg(quoted(db, m_table), quoted(db, m_fieldNames[m_keyColumn])));
     query.addBindValue(m_rows[row]->at(m_keyColumn));
     if (!query.exec())
-        throw DbError(QStringLiteral("Cannot delete the row from \"%1\": %2")
-                          .arg(m_connection.path(), query.lastError().text()));
+        throw failure("Cannot delete the row from", query);
     m_rows[row].reset();
     const int removed = static_cast<int>(row);
     m_all.erase(std::lower_bound(m_all.begin(), m_all.end(), removed));
@@ -508,9 +529,9 @@ void Recordset::setFilter(const Filter& filter)
     applyFilter();
 }
 
+// Never reads: callers lift a filter on their way out of a failure, which may have been a read.
 void Recordset::clearFilter()
 {
-    ensureLoaded();
     discardPending();
     m_filter.reset();
     m_filterColumn = -1;

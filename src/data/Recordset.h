@@ -12,6 +12,9 @@
 
 #include "data/Connection.h"
 
+class DbError;
+class QSqlQuery;
+
 // Restricts a recordset to the rows whose `field` equals `value`. Text compares without regard to
 // letter case; numbers compare by value. Values are never spliced into SQL.
 struct Filter {
@@ -56,12 +59,15 @@ public:
     // Stores the row begun by addNew (it stays current, with its database-assigned key readable)
     // or the changed fields of the current row.
     void update();
+    // Drops the row begun by addNew, or the changes waiting for update(); the row that was current
+    // stays current. Never reads, so it is safe on the way out of any failure.
+    void cancelUpdate();
     // Deletes the current row from its table at once. The following row becomes current.
     void remove();
 
     // Keeps only the matching rows visible; the first match becomes current (eof when none).
     void setFilter(const Filter& filter);
-    // Makes every row visible again, the first current.
+    // Makes every row visible again, the first current. Never reads.
     void clearFilter();
 
     // Shows the table's current rows in the query's order, the first current; a filter in force
@@ -74,6 +80,7 @@ public:
 private:
     using Row = QList<QVariant>;
 
+    DbError failure(const char* action, const QSqlQuery& query) const;
     void ensureLoaded();
     void load();
     QVariant fetch(std::size_t row, int column);
@@ -81,7 +88,7 @@ private:
     QString columnsRead(const QStringList& onDemand);
     void showAll();
     void applyFilter();
-    int findColumn(QStringView name) const;
+    static int findColumn(const QStringList& fieldNames, QStringView name);
     int columnOf(QStringView name) const;
     void discardPending();
     void insertNew();

@@ -14,8 +14,8 @@ WriteTransaction::WriteTransaction(const Connection& connection)
     // our writes.
     QSqlQuery begin(m_db);
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw DbError(QStringLiteral("Cannot begin writing to \"%1\": %2")
-                          .arg(m_path, begin.lastError().text()));
+        throw DbError::fromQuery(QStringLiteral("Cannot begin writing to \"%1\"").arg(m_path),
+                                 begin.lastError());
     m_open = true;
 }
 
@@ -38,11 +38,12 @@ void WriteTransaction::commit()
     m_open = false;
     QSqlQuery end(m_db);
     if (!end.exec(QStringLiteral("COMMIT"))) {
-        const QString reason = end.lastError().text();
+        const QSqlError reason = end.lastError();
         QSqlQuery rollback(m_db);
         // Leaves the connection usable; the failed rows are lost either way.
         if (!rollback.exec(QStringLiteral("ROLLBACK")))
             qWarning("Rollback failed too");
-        throw DbError(QStringLiteral("Cannot store the changes in \"%1\": %2").arg(m_path, reason));
+        throw DbError::fromQuery(QStringLiteral("Cannot store the changes in \"%1\"").arg(m_path),
+                                 reason);
     }
 }

@@ -110,7 +110,7 @@ void UpdateFile::failQuery() const
     sqlite3* const db = m_connection->handle();
     if (!db)
         fail(QStringLiteral("it cannot be read (%1).")
-                 .arg(m_connection->database().lastError().text()));
+                 .arg(m_connection->database().lastError().databaseText()));
     const QString message = QString::fromUtf8(sqlite3_errmsg(db));
     switch (sqlite3_extended_errcode(db) & 0xff) {
     case SQLITE_TOOBIG:

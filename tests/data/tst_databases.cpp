@@ -24,6 +24,8 @@ private Q_SLOTS:
     void opensJournalBeforeDictionaryAndNamesTheFailingFile_data();
     void opensJournalBeforeDictionaryAndNamesTheFailingFile();
 
+    void folderInPlaceOfAFileIsNamedAsSuch_data();
+    void folderInPlaceOfAFileIsNamedAsSuch();
     void programFolderHoldingTheJournalIsUsed();
     void otherwiseTheUserFolderIsFilledFromTemplates();
     void existingUserJournalIsKept();
@@ -110,6 +112,29 @@ void TestDatabases::opensJournalBeforeDictionaryAndNamesTheFailingFile()
                                   ? QStringLiteral("keywords.dll")
                                   : QStringLiteral("dreams.dll");
         QVERIFY2(error.message().contains(named), qPrintable(error.message()));
+    }
+}
+
+void TestDatabases::folderInPlaceOfAFileIsNamedAsSuch_data()
+{
+    QTest::addColumn<QString>("replaced");
+    QTest::newRow("journal") << QStringLiteral("Dreams.dll");
+    QTest::newRow("dictionary") << QStringLiteral("keywords.dll");
+}
+
+void TestDatabases::folderInPlaceOfAFileIsNamedAsSuch()
+{
+    QFETCH(QString, replaced);
+    const QString folder = m_env->freshDatabases();
+    const QString path = folder + QLatin1Char('/') + replaced;
+    QVERIFY(QFile::remove(path));
+    QVERIFY(QDir().mkdir(path));
+    try {
+        Databases db(folder);
+        QFAIL("opened a folder as a database");
+    } catch (const DbError& error) {
+        QCOMPARE(error.message(),
+                 QStringLiteral("Cannot open the database \"%1\": it is not a file.").arg(path));
     }
 }
 

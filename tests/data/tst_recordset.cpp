@@ -1,12 +1,18 @@
 #include "data/Connection.h"
+#include "data/Cursor.h"
 #include "data/DbError.h"
+#include "data/LockWait.h"
 #include "data/Recordset.h"
+#include "data/Transaction.h"
+#include "fakes/OtherProgramLock.h"
 #include "fakes/TestEnvironment.h"
 
 #include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -51,6 +57,11 @@ private Q_SLOTS:
     void requeryOfUnchangedTableDoesNotReload();
     void requeryAfterOwnWriteShowsQueryOrder();
     void requeryKeepsFilter();
+    void failedReloadLeavesTheSnapshotAsItWas_data();
+    void failedReloadLeavesTheSnapshotAsItWas();
+    void lockedFileWaitsOncePerAction();
+    void errorsGiveSqlitesReasonOnce_data();
+    void errorsGiveSqlitesReasonOnce();
 
     void openingChecksTheQuery();
     void longFieldsAreReadOnDemand();
@@ -431,6 +442,132 @@ void TestRecordset::requeryKeepsFilter()
     rs->requery();
     QCOMPARE(rs->recordCount(), 1);
     QCOMPARE(rs->field(u"JournalName").toString(), QStringLiteral("b"));
+}
+
+// A reload that fails, whether part-way through the rows (a damaged or replaced file) or at once
+// (another program holds the file), leaves every row readable as before; once the cause is gone,
+// a requery reads the file again.
+void TestRecordset::failedReloadLeavesTheSnapshotAsItWas_data()
+{
+    QTest::addColumn<bool>("locked");
+    QTest::newRow("fails part-way") << false;
+    QTest::newRow("file held by another program") << true;
+}
+
+void TestRecordset::failedReloadLeavesTheSnapshotAsItWas()
+{
+    QFETCH(bool, locked);
+    TestEnvironment::exec(m_journal, QStringLiteral("CREATE TABLE Flag (Fail INTEGER)"));
+    TestEnvironment::exec(m_journal, QStringLiteral("INSERT INTO Flag VALUES (0)"));
+    TestEnvironment::exec(m_journal, QStringLiteral("CREATE TABLE Rows (ID INTEGER PRIMARY KEY, "
+                                                    "Name TEXT)"));
+    TestEnvironment::exec(m_journal,
+                          QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+                                         "FROM n WHERE i < 300) "
+                                         "INSERT INTO Rows SELECT i, 'row ' || i FROM n"));
+    // While Flag says so, reading row 200 fails with an integer overflow, after 199 rows were read.
+    const QString sql = QStringLiteral(
+        "SELECT ID, CASE WHEN ID = 200 AND (SELECT Fail FROM Flag) "
+        "THEN abs(ID - ID - 9223372036854775807 - 1) ELSE Name END AS Name FROM Rows ORDER BY ID");
+    LockWait wait(std::chrono::milliseconds(50));
+    Connection cn(m_journal, &wait);
+    const auto rs = OpenRecordset(cn, sql);
+    const QStringList before = column(*rs, QStringLiteral("Name"));
+    QCOMPARE(before.size(), 300);
+    rs->moveFirst();
+    rs->moveNext();
+
+    std::unique_ptr<OtherProgramLock> lock;
+    if (locked)
+        lock = std::make_unique<OtherProgramLock>(m_journal);
+    else
+        TestEnvironment::exec(m_journal, QStringLiteral("UPDATE Flag SET Fail = 1"));
+    QVERIFY_THROWS_EXCEPTION(DbError, rs->requery());
+
+    QCOMPARE(rs->recordCount(), 300);
+    QCOMPARE(rs->field(u"Name").toString(), QStringLiteral("row 2")); // still the current row
+    QCOMPARE(column(*rs, QStringLiteral("Name")), before);
+
+    lock.reset();
+    TestEnvironment::exec(m_journal, QStringLiteral("UPDATE Flag SET Fail = 0"));
+    TestEnvironment::exec(m_journal, QStringLiteral("DELETE FROM Rows WHERE ID > 100"));
+    rs->requery();
+    QCOMPARE(rs->recordCount(), 100);
+    QCOMPARE(column(*rs, QStringLiteral("Name")), before.mid(0, 100));
+}
+
+// However many statements one action runs against a file another program holds, they wait once
+// together, and each failure says in plain words what is wrong with which file.
+void TestRecordset::lockedFileWaitsOncePerAction()
+{
+    constexpr std::chrono::milliseconds limit(300);
+    LockWait wait(limit);
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path, &wait);
+    const auto rs = OpenRecordset(*cn, dreamsSql);
+    OtherProgramLock lock(m_journal);
+
+    const LockWait::Action action(wait);
+    const std::function<void()> steps[] = {
+        [&] { rs->recordCount(); },
+        [&] { Cursor(*cn, QStringLiteral("SELECT count(*) FROM tblDreams")); },
+        [&] { WriteTransaction transaction(*cn); },
+    };
+    for (const auto& step : steps) {
+        try {
+            step();
+            QFAIL("read or wrote a file another program holds");
+        } catch (const DbError& error) {
+            QVERIFY(error.isBusy());
+            QVERIFY2(error.message().contains(QLatin1Char('"') + m_journal + QLatin1Char('"')),
+                     qPrintable(error.message()));
+            QVERIFY2(error.message().endsWith(QStringLiteral(": another program is using the "
+                                                             "file. Try again once it has "
+                                                             "finished with it.")),
+                     qPrintable(error.message()));
+        }
+    }
+    // Three statements waiting each in turn would have slept three times the limit.
+    QVERIFY2(wait.slept() < 2 * limit, qPrintable(QString::number(wait.slept().count())));
+
+    lock.release();
+    QCOMPARE(rs->recordCount(), 0);
+}
+
+void TestRecordset::errorsGiveSqlitesReasonOnce_data()
+{
+    QTest::addColumn<QString>("step");
+    QTest::addColumn<QString>("expected"); // %1: the journal's path
+    QTest::newRow("no such table")
+        << QStringLiteral("read") << QStringLiteral("Cannot read \"%1\": no such table: tblNone.");
+    QTest::newRow("a write refused")
+        << QStringLiteral("insert")
+        << QStringLiteral("Cannot store the new row in \"%1\": no room left.");
+}
+
+void TestRecordset::errorsGiveSqlitesReasonOnce()
+{
+    QFETCH(QString, step);
+    QFETCH(QString, expected);
+    TestEnvironment::exec(m_journal, QStringLiteral("CREATE TRIGGER full BEFORE INSERT ON "
+                                                    "tblDreams BEGIN SELECT RAISE(ABORT, "
+                                                    "'no room left'); END"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    try {
+        if (step == QStringLiteral("read")) {
+            OpenRecordset(*cn, QStringLiteral("SELECT * FROM tblNone"));
+        } else {
+            const auto rs = OpenRecordset(*cn, dreamsSql);
+            rs->addNew();
+            rs->setField(u"JournalName", QStringLiteral("x"));
+            rs->update();
+        }
+        QFAIL("did not fail");
+    } catch (const DbError& error) {
+        QCOMPARE(error.message(), expected.arg(m_journal));
+        QVERIFY(!error.isBusy());
+    }
 }
 
 void TestRecordset::openingChecksTheQuery()
