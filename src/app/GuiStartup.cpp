@@ -1,6 +1,7 @@
 #include "app/GuiStartup.h"
 
 #include "app/AppInfo.h"
+#include "app/GuardedApplication.h"
 #include "app/SingleInstance.h"
 #include "data/DataFolder.h"
 #include "interpretation/frmKeyUpdate.h"
@@ -123,12 +124,23 @@ void GuiStartupHost::bringToFront(QWidget* window, const QByteArray& activationT
     window->activateWindow();
 }
 
-int runVelloran(QApplication& app, SingleInstance& instance, bool previousInstance,
+int runVelloran(GuardedApplication& app, SingleInstance& instance, bool previousInstance,
                 const QString& commandLine)
 {
     QApplication::setWindowIcon(Artwork::programIcon());
     const QFileInfo executable(QApplication::applicationFilePath());
     SystemPlatform system(executable.completeBaseName());
+    // An error that escaped an event handler is told with the program's own message boxes, for
+    // as long as they exist.
+    struct EscapedErrors {
+        GuardedApplication& app;
+        ~EscapedErrors() { app.setReporter({}); }
+    } escapedErrors{app};
+    app.setReporter([&messages = system.platform().messages](const QString& text) {
+        messages.show(QApplication::activeWindow(),
+                      MessageBoxRequest{text, AppInfo::applicationTitle(), QMessageBox::Critical,
+                                        QMessageBox::Ok, QMessageBox::Ok});
+    });
     // Declared before the host so that the windows, which the host owns, close before the
     // databases they use.
     StartResult result;

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-class QApplication;
+class GuardedApplication;
 class QWidget;
 class SingleInstance;
 struct InstanceRequest;
@@ -55,5 +55,5 @@ private:
 };
 
 // Runs the program: start-up, then the event loop. Returns the process exit status.
-int runVelloran(QApplication& app, SingleInstance& instance, bool previousInstance,
+int runVelloran(GuardedApplication& app, SingleInstance& instance, bool previousInstance,
                 const QString& commandLine);

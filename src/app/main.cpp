@@ -1,9 +1,8 @@
 #include "app/AppInfo.h"
+#include "app/GuardedApplication.h"
 #include "app/GuiStartup.h"
 #include "app/SingleInstance.h"
 #include "app/StartApplication.h"
-
-#include <QApplication>
 
 int main(int argc, char* argv[])
 {
@@ -15,6 +14,6 @@ int main(int argc, char* argv[])
                             SingleInstance::defaultKey(AppInfo::applicationTitle()));
     const bool previousInstance = !instance.tryLock();
 
-    QApplication app(argc, argv);
+    GuardedApplication app(argc, argv);
     return runVelloran(app, instance, previousInstance, commandLine);
 }

@@ -25,6 +25,28 @@ DreamDictionary::DreamDictionary(Recordset& keywords)
     , m_matcher(m_keywords)
 {}
 
+bool DreamDictionary::acceptsKeyword(QStringView keyword)
+{
+    bool shows = false;
+    for (const char32_t codePoint : keyword.toUcs4()) {
+        switch (QChar::category(codePoint)) {
+        case QChar::Other_Control:
+            return false;
+        case QChar::Separator_Space:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Other_PrivateUse:
+        case QChar::Other_NotAssigned:
+            break;
+        default:
+            shows = true;
+        }
+    }
+    return shows;
+}
+
 DreamDictionary::Analysis DreamDictionary::analyse(QStringView text) const
 {
     const std::vector<KeywordMatch> matches = m_matcher.findAll(text);

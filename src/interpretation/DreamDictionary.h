@@ -25,6 +25,12 @@ public:
     };
     Analysis analyse(QStringView text) const;
 
+    // Whether a keyword may go into the dictionary: it shows at least one character (a letter,
+    // digit, mark, punctuation or symbol) and holds no control character. Blank keywords, a NUL,
+    // or "x" followed by a NUL would list as nothing or as another keyword, and no dream holds
+    // them.
+    static bool acceptsKeyword(QStringView keyword);
+
     int size() const { return static_cast<int>(m_keywords.size()); }
     const QString& keyword(int record) const { return m_keywords[record]; }
     const QString& description(int record) const { return m_descriptions[record]; }

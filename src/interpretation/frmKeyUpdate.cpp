@@ -4,7 +4,9 @@
 #include "data/Databases.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"
+#include "interpretation/DreamDictionary.h"
 #include "interpretation/UpdateFile.h"
+#include "journal/DatabaseAction.h"
 #include "journal/Named.h"
 #include "journal/Twips.h"
 #include "journal/WindowSetup.h"
@@ -79,8 +81,11 @@ bool frmKeyUpdate::importFile(Databases& databases, Platform platform, const QSt
 {
     auto window = std::make_unique<frmKeyUpdate>(databases, platform, owner);
     window->setFileName(fileName);
-    if (!window->ProcessUpdateData())
-        return false;
+    {
+        const DatabaseAction action(databases);
+        if (!window->ProcessUpdateData())
+            return false;
+    }
     if (owner) {
         window->exec();
         return true;
@@ -105,7 +110,15 @@ bool frmKeyUpdate::ProcessUpdateData()
     lblInfo->setText(QString::number(rsUpdate.recordCount()) + QStringLiteral(" updates(s) found"));
     ProgressBar1->setMinimum(0);
     FillUpdateList();
-    MarkNewKeywords();
+    try {
+        MarkNewKeywords();
+    } catch (const DbError& error) {
+        message(QStringLiteral("The dream dictionary could not be read, so the update cannot be "
+                               "offered.\n\n%1")
+                    .arg(error.message()),
+                QMessageBox::Warning);
+        return false;
+    }
     return true;
 }
 
@@ -139,9 +152,9 @@ void frmKeyUpdate::MarkNewKeywords()
             item->setCheckState(0, Qt::Unchecked);
             continue;
         }
-        // A keyword without a word in it can never be found in a dream: never offered as new.
+        // A keyword the dictionary cannot take is never offered as new.
         const QString keyword = item->text(0);
-        bool exists = keyword.trimmed().isEmpty();
+        bool exists = !DreamDictionary::acceptsKeyword(keyword);
         if (!exists) {
             rsKeywords.moveFirst();
             rsKeywords.setFilter({QStringLiteral("Keyword"), keyword});
@@ -164,13 +177,16 @@ void frmKeyUpdate::cmdImport_Click()
         message(QStringLiteral("Dream Meanings Updated Successfully."), QMessageBox::Information);
         return;
     }
+    const DatabaseAction action(m_db);
     ProgressBar1->setMaximum(m_update->rows().recordCount());
+    ProgressBar1->setValue(0);
     ImportCheckedKeywords();
 }
 
 // Each checked keyword the dictionary lacks is added. The dictionary's snapshot takes in every
 // row added, with its lookup index, so each look-up is one hash probe instead of a re-read of
-// the whole dictionary, and all rows are written in one transaction.
+// the whole dictionary, and all rows are written in one transaction. After a failure the window
+// stays, so the import can be tried again (keywords added by then are not added twice).
 void frmKeyUpdate::ImportCheckedKeywords()
 {
     Recordset& rsKeywords = m_db.rsKeywords();
@@ -190,7 +206,7 @@ void frmKeyUpdate::ImportCheckedKeywords()
             lblProgressbar->setText(QString::number(count) +
                                     QStringLiteral(" keyword(s)s imported"));
             const QString keyword = item->text(0);
-            if (keyword.trimmed().isEmpty())
+            if (!DreamDictionary::acceptsKeyword(keyword))
                 continue;
             rsKeywords.setFilter({QStringLiteral("Keyword"), keyword});
             const bool exists = !rsKeywords.eof();
@@ -219,9 +235,9 @@ void frmKeyUpdate::ImportCheckedKeywords()
                     .arg(added)
                     .arg(failure),
                 QMessageBox::Warning);
-    } else {
-        message(QStringLiteral("Dream Meanings Updated Successfully."), QMessageBox::Information);
+        return;
     }
+    message(QStringLiteral("Dream Meanings Updated Successfully."), QMessageBox::Information);
     accept();
 }
 

@@ -8,12 +8,12 @@
 #include "interpretation/KeywordMatcher.h"
 #include "interpretation/frmKeyUpdate.h"
 #include "journal/Artwork.h"
+#include "journal/DatabaseAction.h"
 #include "journal/JournalTree.h"
 #include "journal/LinkLabel.h"
 #include "journal/Named.h"
 #include "journal/Twips.h"
 #include "journal/UserControl1.h"
-#include "journal/WaitCursor.h"
 #include "journal/WindowSetup.h"
 #include "journal/frmAbout.h"
 #include "support/PrintEntry.h"
@@ -438,7 +438,7 @@ Connection& frmMain::treeConnection()
 {
     if (!m_treeConnection) {
         QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
-        m_treeConnection = OpenDatabase(path);
+        m_treeConnection = OpenDatabase(path, &m_db.lockWait());
     }
     return *m_treeConnection;
 }
@@ -529,6 +529,7 @@ void frmMain::tvDreams_Expand(QTreeWidgetItem* node)
 {
     if (!m_unreadYears.contains(keyOf(node)))
         return;
+    const DatabaseAction action(m_db);
     const bool read = reportingTreeFailure([this, node] { readYear(*node); });
     if (!read)
         node->setExpanded(false); // so that opening it again tries again
@@ -536,6 +537,7 @@ void frmMain::tvDreams_Expand(QTreeWidgetItem* node)
 
 void frmMain::Check1_Click()
 {
+    const DatabaseAction action(m_db);
     ArrangeByDate = !Check1->isChecked();
     loadTreeReportingFailure();
     Check1->setText(Check1->isChecked() ? QStringLiteral("Arrange by Date")
@@ -609,6 +611,7 @@ void frmMain::ClearJournalEditor()
 
 void frmMain::tvDreams_NodeClick(QTreeWidgetItem* node)
 {
+    const DatabaseAction action(m_db);
     const QString key = keyOf(node);
     if (key.contains(QLatin1Char('~')) && ShowJournalEntry(key)) {
         cmdSave->setEnabled(true);
@@ -656,6 +659,7 @@ bool frmMain::saveEditor()
 {
     if (!ValidateJournalEntry())
         return false;
+    const DatabaseAction action(m_db);
     if (!cmdNewJournal->isEnabled())
         return storeNewEntry();
     if (m_shownId)
@@ -684,7 +688,7 @@ bool frmMain::storeNewEntry()
         rs.update();
         id = rs.field(u"id").toInt();
     } catch (const DbError& error) {
-        rs.moveFirst(); // drops the unsaved row
+        rs.cancelUpdate(); // drops the unsaved row without reading
         reportError(
             QStringLiteral("The journal entry could not be saved.\n\n%1").arg(error.message()));
         return false;
@@ -764,6 +768,7 @@ void frmMain::cmdDelete_Click()
     if (answer != QMessageBox::Yes)
         return;
 
+    const DatabaseAction action(m_db);
     Recordset& rs = m_db.rsDreams();
     try {
         rs.setFilter({QStringLiteral("ID"), key.mid(1).toLongLong()});
@@ -834,6 +839,7 @@ void frmMain::onNodeRequested(QTreeWidgetItem* node)
     const QString key = keyOf(node);
     if (!maybeSave())
         return;
+    const DatabaseAction action(m_db);
     QTreeWidgetItem* target = nodeByKey(key);
     if (!target)
         return;
@@ -896,19 +902,13 @@ int frmMain::FindReplace(QTextEdit& pRTBName, const QString& pstrReplaceThis)
 // again only when the dictionary changed.
 void frmMain::cmdAnalyze_Click()
 {
-    const WaitCursor hourglass;
+    const DatabaseAction action(m_db);
+    const DreamDictionary* const current = currentDictionary();
+    if (!current)
+        return; // the results of an earlier analysis stay, as does the text
+    const DreamDictionary& dictionary = *current;
     lvKeywords->clear();
     const QString text = rtbJournalText->toPlainText();
-    Recordset& rsKeywords = m_db.rsKeywords();
-    try {
-        rsKeywords.requery();
-    } catch (const DbError& error) {
-        // The analysis shows no message; it goes on with the dictionary as last read.
-        qWarning("The dictionary could not be read again: %s", error.what());
-    }
-    if (!m_dictionary)
-        m_dictionary = std::make_unique<DictionaryCache>(rsKeywords);
-    const DreamDictionary& dictionary = m_dictionary->current();
     const DreamDictionary::Analysis found = dictionary.analyse(text);
 
     // The marks of an earlier analysis go first; all formatting is one edit block.
@@ -933,6 +933,28 @@ void frmMain::cmdAnalyze_Click()
     QTextCursor all(rtbJournalText->document());
     all.select(QTextCursor::Document);
     rtbJournalText->setTextCursor(all);
+}
+
+// The dictionary as stored now. When it cannot be read again, the analysis goes on with it as last
+// read, without a message; when it was never read, the user is told why and null returned.
+const DreamDictionary* frmMain::currentDictionary()
+{
+    Recordset& rsKeywords = m_db.rsKeywords();
+    try {
+        try {
+            rsKeywords.requery();
+        } catch (const DbError& error) {
+            if (rsKeywords.loadCount() == 0)
+                throw;
+            qWarning("The dictionary could not be read again: %s", error.what());
+        }
+        if (!m_dictionary)
+            m_dictionary = std::make_unique<DictionaryCache>(rsKeywords);
+        return &m_dictionary->current();
+    } catch (const DbError& error) {
+        reportError(QStringLiteral("The dream could not be analysed.\n\n%1").arg(error.message()));
+        return nullptr;
+    }
 }
 
 // Prints what the window shows: the entry and, after an analysis, the keywords found. A

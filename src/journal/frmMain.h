@@ -14,6 +14,7 @@
 class Connection;
 class Databases;
 class DictionaryCache;
+class DreamDictionary;
 class JournalTree;
 class LinkLabel;
 class QGroupBox;
@@ -124,6 +125,7 @@ private:
     void Label5_Click();
     void Label6_Click();
     void cmdAnalyze_Click();
+    const DreamDictionary* currentDictionary();
     void cmdPrint_Click();
     void Check1_Click();
 

@@ -1,5 +1,6 @@
 #include "platform/SystemDialogs.h"
 
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPrintDialog>
@@ -11,6 +12,21 @@ QMessageBox::StandardButton SystemMessageBoxes::show(QWidget* parent,
     QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
+    // A message that ends a long step is read with the ordinary pointer, not the hourglass.
+    struct ArrowWhileShown {
+        const bool pushed = QApplication::overrideCursor() != nullptr;
+        ArrowWhileShown()
+        {
+            if (pushed)
+                QApplication::setOverrideCursor(Qt::ArrowCursor);
+        }
+        ~ArrowWhileShown()
+        {
+            if (pushed)
+                QApplication::restoreOverrideCursor();
+        }
+        Q_DISABLE_COPY_MOVE(ArrowWhileShown)
+    } arrow;
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -1,8 +1,12 @@
 #include "fakes/FakePlatform.h"
 
+#include <QGuiApplication>
+
 QMessageBox::StandardButton FakeMessageBoxes::show(QWidget*, const MessageBoxRequest& request)
 {
     shown.append(request);
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    cursors.append(cursor ? cursor->shape() : Qt::ArrowCursor);
     if (!answers.isEmpty())
         return answers.takeFirst();
     return request.defaultButton != QMessageBox::NoButton ? request.defaultButton : QMessageBox::Ok;

@@ -13,6 +13,8 @@ public:
     QMessageBox::StandardButton show(QWidget* parent, const MessageBoxRequest& request) override;
 
     QList<MessageBoxRequest> shown;
+    // The pointer's shape while each box was shown (an arrow where the program set none).
+    QList<Qt::CursorShape> cursors;
     // Answers given in turn; when none is left, the box's default button (or OK) is pressed.
     QList<QMessageBox::StandardButton> answers;
 };

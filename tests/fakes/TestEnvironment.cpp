@@ -84,3 +84,27 @@ void TestEnvironment::exec(const QString& databasePath, const QString& sql)
         return 0;
     });
 }
+
+void TestEnvironment::writeUpdateFile(const QString& path, const Rows& rows)
+{
+    withDatabase(path, [&](QSqlDatabase& db) {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("CREATE TABLE tblKeywords (id INTEGER PRIMARY KEY, "
+                                       "Keyword TEXT COLLATE NOCASE, Description TEXT)")) ||
+            !db.transaction())
+            qFatal("Cannot write %s: %s", qUtf8Printable(path),
+                   qUtf8Printable(query.lastError().text()));
+        query.prepare(
+            QStringLiteral("INSERT INTO tblKeywords (Keyword, Description) VALUES (?, ?)"));
+        for (const auto& [keyword, description] : rows) {
+            query.addBindValue(keyword);
+            query.addBindValue(description);
+            if (!query.exec())
+                qFatal("Cannot write %s: %s", qUtf8Printable(path),
+                       qUtf8Printable(query.lastError().text()));
+        }
+        if (!db.commit())
+            qFatal("Cannot write %s", qUtf8Printable(path));
+        return 0;
+    });
+}

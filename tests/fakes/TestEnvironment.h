@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -19,6 +21,11 @@ public:
                            const QString& name, const QString& text = QStringLiteral("text"));
     // Runs one statement on the database file through a connection of its own.
     static void exec(const QString& databasePath, const QString& sql);
+
+    // (keyword, description) pairs.
+    using Rows = QList<QPair<QString, QString>>;
+    // Writes an update file: a database with a keyword table holding `rows`.
+    static void writeUpdateFile(const QString& path, const Rows& rows);
 
 private:
     QTemporaryDir m_dir;

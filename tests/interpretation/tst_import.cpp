@@ -25,31 +25,7 @@
 
 namespace {
 
-using Rows = QList<QPair<QString, QString>>;
-
-// Writes an update file: a database with a keyword table holding `rows`.
-void writeUpdateFile(const QString& path, const Rows& rows)
-{
-    const QString name = QUuid::createUuid().toString();
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        QVERIFY(db.open());
-        QSqlQuery query(db);
-        QVERIFY(query.exec(QStringLiteral("CREATE TABLE tblKeywords (id INTEGER PRIMARY KEY, "
-                                          "Keyword TEXT COLLATE NOCASE, Description TEXT)")));
-        QVERIFY(db.transaction());
-        query.prepare(
-            QStringLiteral("INSERT INTO tblKeywords (Keyword, Description) VALUES (?, ?)"));
-        for (const auto& [keyword, description] : rows) {
-            query.addBindValue(keyword);
-            query.addBindValue(description);
-            QVERIFY2(query.exec(), qPrintable(query.lastError().text()));
-        }
-        QVERIFY(db.commit());
-    }
-    QSqlDatabase::removeDatabase(name);
-}
+using Rows = TestEnvironment::Rows;
 
 // Each item as "text|check|mark", in list order.
 QStringList items(QTreeWidget* list)
@@ -81,6 +57,8 @@ private Q_SLOTS:
     void importAddsOnlyNewCheckedKeywords();
     void emptyDictionaryStartsUnchecked();
     void sameKeywordTwiceAddsOneRow();
+    void keywordsThatShowNothingAreNeverOffered_data();
+    void keywordsThatShowNothingAreNeverOffered();
     void failureStopsAndKeepsWhatWasAdded();
     void unreadableFileIsReported_data();
     void unreadableFileIsReported();
@@ -127,7 +105,7 @@ void TestImport::openDatabases()
 QString TestImport::updateFile(const Rows& rows, const QString& name)
 {
     const QString path = m_env->path() + QLatin1Char('/') + name;
-    writeUpdateFile(path, rows);
+    TestEnvironment::writeUpdateFile(path, rows);
     return path;
 }
 
@@ -255,6 +233,41 @@ void TestImport::sameKeywordTwiceAddsOneRow()
     QCOMPARE(dictionary().filter(QStringLiteral("owl"), Qt::CaseInsensitive).size(), 1);
     QCOMPARE(w->findChild<QLabel*>(QStringLiteral("lblProgressbar"))->text(),
              QStringLiteral("2 keyword(s)s imported"));
+}
+
+void TestImport::keywordsThatShowNothingAreNeverOffered_data()
+{
+    QTest::addColumn<QString>("keyword");
+    QTest::addColumn<bool>("offered");
+    const QChar nul(0);
+    QTest::newRow("blanks") << QStringLiteral("  ") << false;
+    QTest::newRow("NUL") << QString(nul) << false;
+    QTest::newRow("x and NUL") << QStringLiteral("x") + nul << false;
+    QTest::newRow("escape and letters") << QStringLiteral("\x1b[31mred") << false;
+    QTest::newRow("tab between words") << QStringLiteral("black\tcat") << false;
+    QTest::newRow("zero-width space") << QStringLiteral("\u200b") << false;
+    QTest::newRow("no-break space") << QStringLiteral("\u00a0") << false;
+    QTest::newRow("accented word") << QStringLiteral("\u00e9clair") << true;
+    QTest::newRow("symbol beyond 16 bits") << QStringLiteral("\U0001F40D") << true;
+    QTest::newRow("punctuation") << QStringLiteral("?") << true;
+}
+
+// A keyword that shows nothing, or holds a control character, would list as nothing or as
+// another keyword and can never be found in a dream: never offered, never imported.
+void TestImport::keywordsThatShowNothingAreNeverOffered()
+{
+    QFETCH(QString, keyword);
+    QFETCH(bool, offered);
+    const auto w = window(updateFile({{keyword, QStringLiteral("odd")}}));
+    QVERIFY(w->ProcessUpdateData());
+    auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    QTreeWidgetItem* item = list->topLevelItem(0);
+    QCOMPARE(item->text(0), keyword);
+    QCOMPARE(item->checkState(0), offered ? Qt::Checked : Qt::Unchecked);
+    // Checked by hand, it is still not imported.
+    item->setCheckState(0, Qt::Checked);
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdImport")), Qt::LeftButton);
+    QCOMPARE(dictionary().size(), offered ? 3 : 2);
 }
 
 void TestImport::failureStopsAndKeepsWhatWasAdded()
