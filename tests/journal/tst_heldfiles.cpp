@@ -44,6 +44,7 @@ private:
     };
     Scenario scenario(const QString& name);
 
+    void openDatabases();
     void open();
     void clickNode(QTreeWidgetItem* node);
     void type(QWidget* widget, const QString& text);
@@ -89,11 +90,16 @@ void TestHeldFiles::cleanup()
     m_env.reset();
 }
 
-void TestHeldFiles::open()
+void TestHeldFiles::openDatabases()
 {
     m_db = std::make_unique<Databases>(m_folder);
     // Short, so that the test does not sit out the five seconds a user's action may wait.
     m_db->lockWait().setLimit(std::chrono::milliseconds(200));
+}
+
+void TestHeldFiles::open()
+{
+    openDatabases();
     m_window = std::make_unique<frmMain>(*m_db, m_fake.platform());
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -260,8 +266,7 @@ TestHeldFiles::Scenario TestHeldFiles::scenario(const QString& name)
     if (name == QStringLiteral("import the checked keywords"))
         return {QStringLiteral("keywords.dll"),
                 [this] {
-                    m_db = std::make_unique<Databases>(m_folder);
-                    m_db->lockWait().setLimit(std::chrono::milliseconds(200));
+                    openDatabases();
                     QVERIFY(
                         frmKeyUpdate::importFile(*m_db, m_fake.platform(), m_updateFile, nullptr));
                     QVERIFY(importWindow());
@@ -329,9 +334,12 @@ void TestHeldFiles::actionSaysWhyKeepsTheEditorAndWorksLater()
         return;
     const QString path = m_folder + QLatin1Char('/') + steps.file;
     const qsizetype before = m_fake.messages.shown.size();
+    const std::chrono::milliseconds sleptBefore = m_db->lockWait().slept();
     {
         OtherProgramLock lock(path);
         steps.act();
+        // One wait for the whole action, however many statements it ran.
+        QVERIFY(m_db->lockWait().slept() - sleptBefore < 2 * m_db->lockWait().limit());
         // A question asked before the action (delete: "Are you sure...") is not the report.
         const qsizetype reports = m_fake.messages.shown.size() - before -
                                   (action == QStringLiteral("delete the shown entry") ? 1 : 0);
