@@ -22,21 +22,18 @@ QString nextConnectionName()
     return QStringLiteral("velloran-%1").arg(counter.fetchAndAddRelaxed(1));
 }
 
+constexpr QLatin1String cannotOpenThe("Cannot open the database");
+
 QString cannotOpen(const QString& path, const QString& reason)
 {
-    return QStringLiteral("Cannot open the database \"%1\": %2").arg(path, reason);
-}
-
-QString cannotOpen(const QString& path)
-{
-    return QStringLiteral("Cannot open the database \"%1\"").arg(path);
+    return QStringLiteral("%1 \"%2\": %3").arg(cannotOpenThe, path, reason);
 }
 
 void execOrThrow(QSqlDatabase& db, const QString& path, const QString& sql)
 {
     QSqlQuery query(db);
     if (!query.exec(sql))
-        throw DbError::fromQuery(cannotOpen(path), query.lastError());
+        throw DbError::fromQuery(cannotOpenThe, path, query.lastError());
 }
 
 // The sqlite3 handle behind an open QSQLITE connection. Debian's Qt driver plugin
@@ -111,7 +108,7 @@ Connection::Connection(const QString& path, LockWait* lockWait)
         m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
         m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
         if (!m_db.open())
-            throw DbError::fromQuery(cannotOpen(path), m_db.lastError());
+            throw DbError::fromQuery(cannotOpenThe, path, m_db.lastError());
         // Replaces the busy timeout Qt sets: one user action waits once, not once per statement.
         sqlite3* const db = rawHandle(m_db);
         if (!db)
@@ -150,7 +147,7 @@ Connection::Connection(UntrustedKey, const QString& copyPath, const QString& sho
         m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
         m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
         if (!m_db.open())
-            throw DbError::fromQuery(cannotOpen(shownPath), m_db.lastError());
+            throw DbError::fromQuery(cannotOpenThe, shownPath, m_db.lastError());
 
         // Opening has read nothing yet: everything below is in force before SQLite reads the
         // file's schema.

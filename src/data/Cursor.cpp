@@ -65,6 +65,6 @@ QString Cursor::text(int column) const
 void Cursor::fail() const
 {
     sqlite3* const db = m_connection.handle();
-    throw DbError::fromSqlite(QStringLiteral("Cannot read \"%1\"").arg(m_connection.path()),
+    throw DbError::fromSqlite(QStringLiteral("Cannot read"), m_connection.path(),
                               sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }

@@ -13,30 +13,33 @@ DbError::DbError(const QString& message, bool busy)
     , m_busy(busy)
 {}
 
-DbError DbError::fromSqlite(const QString& action, int code, const QString& sqliteMessage)
+DbError DbError::fromSqlite(const QString& action, const QString& path, int code,
+                            const QString& sqliteMessage)
 {
     // Extended codes carry the primary code in their low byte.
     const int primary = code & 0xff;
+    // Whether a read or a write met the lock makes no difference to the user.
     if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
-        return DbError(action + QStringLiteral(": another program is using the file. Try again "
-                                               "once it has finished with it."),
+        return DbError(QStringLiteral("Another program is using \"%1\". Try again once it has "
+                                      "finished with it.")
+                           .arg(path),
                        true);
     QString reason = sqliteMessage.trimmed();
     if (reason.isEmpty())
         reason = QStringLiteral("SQLite reported error %1").arg(code);
     if (!reason.endsWith(QLatin1Char('.')))
         reason += QLatin1Char('.');
-    return DbError(action + QStringLiteral(": ") + reason, false);
+    return DbError(QStringLiteral("%1 \"%2\": %3").arg(action, path, reason), false);
 }
 
-DbError DbError::fromQuery(const QString& action, const QSqlError& error)
+DbError DbError::fromQuery(const QString& action, const QString& path, const QSqlError& error)
 {
     // Qt's text glues its own words ("Unable to fetch row") after SQLite's; SQLite's say why.
     const QString reason =
         error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
     bool known = false;
     const int code = error.nativeErrorCode().toInt(&known);
-    return fromSqlite(action, known ? code : SQLITE_ERROR, reason);
+    return fromSqlite(action, path, known ? code : SQLITE_ERROR, reason);
 }
 
 QString DbError::message() const

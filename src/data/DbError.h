@@ -11,11 +11,12 @@ class QSqlError;
 class DbError : public std::runtime_error {
 public:
     explicit DbError(const QString& message);
-    // `action` names what failed and the file ("Cannot read \"/home/me/Dreams.dll\""); the reason
-    // is SQLite's, given once as a sentence, or plain words when another program holds the file.
-    static DbError fromSqlite(const QString& action, int code, const QString& sqliteMessage);
+    // "<action> "<path>": <reason>", the reason SQLite's, given once as a sentence. When another
+    // program holds the file, the message says so in plain words instead.
+    static DbError fromSqlite(const QString& action, const QString& path, int code,
+                              const QString& sqliteMessage);
     // The same for a failure Qt reports: SQLite's own message, without Qt's wording after it.
-    static DbError fromQuery(const QString& action, const QSqlError& error);
+    static DbError fromQuery(const QString& action, const QString& path, const QSqlError& error);
 
     QString message() const;
     // True when another program held the file for longer than the program waits for it: the same

@@ -21,12 +21,10 @@ QString quoted(const QSqlDatabase& db, const QString& identifier)
 
 } // namespace
 
-// "Cannot read "/home/me/Dreams.dll": " and SQLite's reason for the query's failure.
+// `action` ("Cannot read") on this recordset's file, for the reason the query failed.
 DbError Recordset::failure(const char* action, const QSqlQuery& query) const
 {
-    return DbError::fromQuery(
-        QStringLiteral("%1 \"%2\"").arg(QLatin1String(action), m_connection.path()),
-        query.lastError());
+    return DbError::fromQuery(QLatin1String(action), m_connection.path(), query.lastError());
 }
 
 Recordset::Recordset(Connection& connection, QString sql, const QStringList& onDemand)

@@ -14,7 +14,7 @@ WriteTransaction::WriteTransaction(const Connection& connection)
     // our writes.
     QSqlQuery begin(m_db);
     if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw DbError::fromQuery(QStringLiteral("Cannot begin writing to \"%1\"").arg(m_path),
+        throw DbError::fromQuery(QStringLiteral("Cannot begin writing to"), m_path,
                                  begin.lastError());
     m_open = true;
 }
@@ -43,7 +43,6 @@ void WriteTransaction::commit()
         // Leaves the connection usable; the failed rows are lost either way.
         if (!rollback.exec(QStringLiteral("ROLLBACK")))
             qWarning("Rollback failed too");
-        throw DbError::fromQuery(QStringLiteral("Cannot store the changes in \"%1\"").arg(m_path),
-                                 reason);
+        throw DbError::fromQuery(QStringLiteral("Cannot store the changes in"), m_path, reason);
     }
 }

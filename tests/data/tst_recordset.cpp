@@ -519,12 +519,9 @@ void TestRecordset::lockedFileWaitsOncePerAction()
             QFAIL("read or wrote a file another program holds");
         } catch (const DbError& error) {
             QVERIFY(error.isBusy());
-            QVERIFY2(error.message().contains(QLatin1Char('"') + m_journal + QLatin1Char('"')),
-                     qPrintable(error.message()));
-            QVERIFY2(error.message().endsWith(QStringLiteral(": another program is using the "
-                                                             "file. Try again once it has "
-                                                             "finished with it.")),
-                     qPrintable(error.message()));
+            QCOMPARE(error.message(), QStringLiteral("Another program is using \"%1\". Try "
+                                                     "again once it has finished with it.")
+                                          .arg(m_journal));
         }
     }
     // Three statements waiting each in turn would have slept three times the limit.

@@ -346,10 +346,9 @@ void TestHeldFiles::actionSaysWhyKeepsTheEditorAndWorksLater()
         QCOMPARE(reports, 1);
         const MessageBoxRequest& message = m_fake.messages.shown.last();
         QVERIFY2(message.text.startsWith(reported), qPrintable(message.text));
-        QVERIFY2(message.text.contains(QLatin1Char('"') + path +
-                                       QStringLiteral("\": another "
-                                                      "program is "
-                                                      "using the file")),
+        QVERIFY2(message.text.endsWith(QStringLiteral("\n\nAnother program is using \"%1\". "
+                                                      "Try again once it has finished with it.")
+                                           .arg(path)),
                  qPrintable(message.text));
         QCOMPARE(message.icon, QMessageBox::Warning);
         // The wait was under the hourglass, and the pointer is back once it ended.
