@@ -30,8 +30,11 @@
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QStringBuilder>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -80,12 +83,33 @@ bool isBlank(const QString& text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
+using TextRanges = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// Drops the lines of the blocks that the (ascending) ranges touch. Every format change in a block
+// walks all the lines of the block's last layout, so marking a paragraph of many lines cost the
+// number of marks times the number of lines. The blocks are laid out afresh after the change
+// anyway; without old lines each change is cheap.
+void dropOldLines(QTextDocument& document, const TextRanges& ranges)
+{
+    qsizetype handled = 0; // the blocks before this position are done
+    for (const auto& [start, length] : ranges) {
+        const qsizetype end = start + length;
+        if (length <= 0 || end <= handled)
+            continue; // an empty range changes no text, so its block is not laid out again
+        for (QTextBlock block = document.findBlock(static_cast<int>(std::max(start, handled)));
+             block.isValid() && block.position() < end; block = block.next()) {
+            block.layout()->clearLayout();
+            handled = block.position() + block.length();
+        }
+    }
+}
+
 // Switches the mark (bold) on or off over the given ranges of the box, as one step to undo.
-void setMarked(QTextEdit& box, const std::vector<std::pair<qsizetype, qsizetype>>& ranges,
-               bool marked)
+void setMarked(QTextEdit& box, const TextRanges& ranges, bool marked)
 {
     QTextCharFormat format;
     format.setFontWeight(marked ? QFont::Bold : QFont::Normal);
+    dropOldLines(*box.document(), ranges);
     QTextCursor cursor(box.document());
     cursor.beginEditBlock();
     for (const auto& [start, length] : ranges) {
