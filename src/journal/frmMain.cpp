@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QStringBuilder>
@@ -921,6 +922,16 @@ int frmMain::FindReplace(QTextEdit& pRTBName, const QString& pstrReplaceThis)
 void frmMain::cmdAnalyze_Click()
 {
     const WaitCursor hourglass;
+    // A long dream takes a while, most of it for laying the marked text out again, which Qt does
+    // in one go. The dialog appears once the steps so far predict more than a second in all; each
+    // value is where a step usually ends as a share of the whole.
+    QProgressDialog progress(QStringLiteral("Analyzing this dream…"), QString(), 0, 100, this);
+    progress.setObjectName(QStringLiteral("prgAnalysis"));
+    progress.setWindowTitle(AppInfo::windowCaption());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(1000);
+    progress.setValue(0);
+
     lvKeywords->clear();
     const QString text = rtbJournalText->toPlainText();
     Recordset& rsKeywords = m_db.rsKeywords();
@@ -934,13 +945,7 @@ void frmMain::cmdAnalyze_Click()
         m_dictionary = std::make_unique<DictionaryCache>(rsKeywords);
     const DreamDictionary& dictionary = m_dictionary->current();
     const DreamDictionary::Analysis found = dictionary.analyse(text);
-
-    // The marks of an earlier analysis go first; all formatting is one edit block.
-    QTextCursor cursor(rtbJournalText->document());
-    cursor.beginEditBlock();
-    setMarked(*rtbJournalText, {{0, text.size()}}, false);
-    setMarked(*rtbJournalText, found.marks, true);
-    cursor.endEditBlock();
+    progress.setValue(4);
 
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(found.records.size()));
@@ -952,11 +957,23 @@ void frmMain::cmdAnalyze_Click()
         rows.append(row);
     }
     lvKeywords->addTopLevelItems(rows);
+    // A dialog that has just appeared is drawn here, before the long step: a shown modal
+    // progress dialog lets events run on each new value. Nothing below reads the dictionary.
+    progress.setValue(5);
+
+    // The marks of an earlier analysis go first; all formatting is one edit block.
+    QTextCursor cursor(rtbJournalText->document());
+    cursor.beginEditBlock();
+    setMarked(*rtbJournalText, {{0, text.size()}}, false);
+    setMarked(*rtbJournalText, found.marks, true);
+    cursor.endEditBlock();
+    progress.setValue(85);
 
     // The whole text is left selected.
     QTextCursor all(rtbJournalText->document());
     all.select(QTextCursor::Document);
     rtbJournalText->setTextCursor(all);
+    progress.setValue(100);
 }
 
 // Prints what the window shows: the entry and, after an analysis, the keywords found. A

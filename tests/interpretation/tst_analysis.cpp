@@ -5,6 +5,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
@@ -129,7 +130,8 @@ void TestAnalysis::analyse()
 {
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("cmdAnalyze")),
                       Qt::LeftButton);
-    QVERIFY(!QApplication::overrideCursor()); // the hourglass is gone again
+    QVERIFY(!QApplication::overrideCursor());          // the hourglass is gone again
+    QVERIFY(!m_window->findChild<QProgressDialog*>()); // and so is the progress dialog
 }
 
 QStringList TestAnalysis::rows() const
