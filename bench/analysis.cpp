@@ -227,6 +227,11 @@ int main(int argc, char* argv[])
     Bench::measured(RegisterBenchmark("analysis50000_program", analyseProgram, "dict50000", 2), 2,
                     3);
     Bench::measured(RegisterBenchmark("analysis50000_layout", layOutText, "dict50000", 2), 2, 3);
+    // paragraph: entry 1 is about a megabyte as one paragraph, entry 2 the same text in paragraphs
+    // of 100 words.
+    Bench::measured(RegisterBenchmark("paragraph1mb_single", analyseProgram, "paragraph", 1), 1, 3);
+    Bench::measured(RegisterBenchmark("paragraph1mb_paragraphs", analyseProgram, "paragraph", 2), 1,
+                    3);
     Bench::measured(RegisterBenchmark("matcher_program", matcherBuildProgram), 5, 5);
     Bench::measured(RegisterBenchmark("matcher_select", matcherBuildSelect), 5, 5);
     return Bench::run(argc, argv);

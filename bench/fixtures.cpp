@@ -3,6 +3,8 @@
 //   journal/    Dreams.dll with 20,000 entries over 25 years, keywords.dll with 50,000 keywords
 //   dict5000/   keywords.dll with 5,000 of those keywords, Dreams.dll with one entry of 5,000 words
 //   dict50000/  keywords.dll with all 50,000, Dreams.dll with entries of 300 and 50,000 words
+//   paragraph/  keywords.dll as dict5000's, Dreams.dll with one dream of about a megabyte, entry 1
+//               as a single paragraph, entry 2 the same text in paragraphs of 100 words
 //   texts/      the three analysed texts as plain UTF-8 (text-300.txt, ...)
 //   update-2000.udj, update-20000.udj   update files, half of their keywords new
 //
@@ -35,6 +37,8 @@ constexpr int smallDictionarySize = 5000;
 constexpr int journalEntries = 20000;
 constexpr int firstYear = 2000;
 constexpr int years = 25;
+// About a megabyte of dream text.
+constexpr int megabyteWords = 175000;
 
 // SplitMix64: tiny, and the same sequence on every platform and library (unlike the standard
 // distributions, whose results are left to the implementation).
@@ -185,24 +189,34 @@ struct TextStats {
     int hits = 0;
 };
 
+// Where a dream's paragraphs end: after a few sentences, as people write; nowhere; or after
+// every hundred words, wherever that falls in a sentence.
+enum class Paragraphs { BySentences, None, EveryHundredWords };
+
 // A dream: paragraphs of sentences of filler words, with `hitRate` of the words replaced by a
 // keyword (a phrase counts as one hit). Keywords at the start of a sentence are capitalised like
-// any other word, so the analysis must ignore letter case.
+// any other word, so the analysis must ignore letter case. The layout of the paragraphs takes no
+// random numbers: the same generator state gives the same text in each layout, only with blanks
+// and line breaks exchanged.
 QString dreamText(Random& random, int words, double hitRate, const std::vector<QString>& keywords,
-                  TextStats* stats = nullptr)
+                  TextStats* stats = nullptr, Paragraphs paragraphs = Paragraphs::BySentences)
 {
+    constexpr int wordsPerParagraph = 100;
     QString text;
     int written = 0;
+    int writtenAtBreak = 0;
     int hits = 0;
     int sentenceLeft = 0;
     int sentencesInParagraph = 0;
     int paragraphLength = random.between(3, 7);
     while (written < words) {
-        if (sentenceLeft == 0) {
+        const bool first = sentenceLeft == 0;
+        if (first) {
             if (!text.isEmpty()) {
                 text += QLatin1Char('.');
                 if (++sentencesInParagraph == paragraphLength) {
-                    text += QLatin1Char('\n');
+                    text += paragraphs == Paragraphs::BySentences ? QLatin1Char('\n')
+                                                                  : QLatin1Char(' ');
                     sentencesInParagraph = 0;
                     paragraphLength = random.between(3, 7);
                 } else {
@@ -213,8 +227,11 @@ QString dreamText(Random& random, int words, double hitRate, const std::vector<Q
         } else {
             text += random.chance(0.1) ? QStringLiteral(", ") : QStringLiteral(" ");
         }
-        const bool first = text.isEmpty() || text.back() == QLatin1Char('\n') ||
-                           text.endsWith(QLatin1String(". "));
+        if (paragraphs == Paragraphs::EveryHundredWords &&
+            written - writtenAtBreak >= wordsPerParagraph) {
+            text.back() = QLatin1Char('\n');
+            writtenAtBreak = written;
+        }
         QString word;
         if (random.chance(hitRate)) {
             word = random.pick(keywords);
@@ -419,7 +436,7 @@ int main(int argc, char* argv[])
         return 2;
     }
     const QString out = QDir(QFile::decodeName(argv[1])).absolutePath();
-    for (const char* folder : {"journal", "dict5000", "dict50000", "texts"})
+    for (const char* folder : {"journal", "dict5000", "dict50000", "paragraph", "texts"})
         makeFolder(out + QLatin1Char('/') + QLatin1String(folder));
     QTextStream report(stdout);
 
@@ -477,6 +494,30 @@ int main(int argc, char* argv[])
     writeJournal(out + QStringLiteral("/dict50000/Dreams.dll"),
                  {{2024, 3, 14, QStringLiteral("A typical dream"), samples[0].text},
                   {2024, 3, 15, QStringLiteral("A very long dream"), samples[2].text}});
+
+    // One dream of about a megabyte, written as one paragraph and as paragraphs of a hundred
+    // words. Its own generator, so the fixtures above stay as they were.
+    {
+        const Random start(seed + 1);
+        Random single = start;
+        Random broken = start;
+        TextStats stats;
+        const double rate = 0.03;
+        const QString oneParagraph =
+            dreamText(single, megabyteWords, rate, smallKeywords, &stats, Paragraphs::None);
+        const QString paragraphs = dreamText(broken, megabyteWords, rate, smallKeywords, nullptr,
+                                             Paragraphs::EveryHundredWords);
+        if (QString(paragraphs).replace(QLatin1Char('\n'), QLatin1Char(' ')) != oneParagraph ||
+            oneParagraph.contains(QLatin1Char('\n')))
+            fail(QStringLiteral("the two layouts of the long dream differ in more than breaks"));
+        writeKeywords(out + QStringLiteral("/paragraph/keywords.dll"), smallDictionary);
+        writeJournal(out + QStringLiteral("/paragraph/Dreams.dll"),
+                     {{2024, 3, 16, QStringLiteral("One paragraph"), oneParagraph},
+                      {2024, 3, 17, QStringLiteral("In paragraphs"), paragraphs}});
+        report << "paragraph: " << stats.words << " words, " << stats.hits << " keyword hits, "
+               << oneParagraph.toUtf8().size() << " bytes, as one paragraph and as "
+               << paragraphs.count(QLatin1Char('\n')) + 1 << " paragraphs\n";
+    }
 
     // The journal: entries on random days of 25 years, written in date order as a diary is.
     std::vector<QDate> dates;

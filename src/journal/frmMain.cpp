@@ -27,11 +27,15 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
 #include <QStringBuilder>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -80,12 +84,33 @@ bool isBlank(const QString& text)
     return std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c == QLatin1Char(' '); });
 }
 
+using TextRanges = std::vector<std::pair<qsizetype, qsizetype>>;
+
+// Drops the lines of the blocks that the (ascending) ranges touch. Every format change in a block
+// walks all the lines of the block's last layout, so marking a paragraph of many lines cost the
+// number of marks times the number of lines. The blocks are laid out afresh after the change
+// anyway; without old lines each change is cheap.
+void dropOldLines(QTextDocument& document, const TextRanges& ranges)
+{
+    qsizetype handled = 0; // the blocks before this position are done
+    for (const auto& [start, length] : ranges) {
+        const qsizetype end = start + length;
+        if (length <= 0 || end <= handled)
+            continue; // an empty range changes no text, so its block is not laid out again
+        for (QTextBlock block = document.findBlock(static_cast<int>(std::max(start, handled)));
+             block.isValid() && block.position() < end; block = block.next()) {
+            block.layout()->clearLayout();
+            handled = block.position() + block.length();
+        }
+    }
+}
+
 // Switches the mark (bold) on or off over the given ranges of the box, as one step to undo.
-void setMarked(QTextEdit& box, const std::vector<std::pair<qsizetype, qsizetype>>& ranges,
-               bool marked)
+void setMarked(QTextEdit& box, const TextRanges& ranges, bool marked)
 {
     QTextCharFormat format;
     format.setFontWeight(marked ? QFont::Bold : QFont::Normal);
+    dropOldLines(*box.document(), ranges);
     QTextCursor cursor(box.document());
     cursor.beginEditBlock();
     for (const auto& [start, length] : ranges) {
@@ -907,16 +932,21 @@ void frmMain::cmdAnalyze_Click()
     if (!current)
         return; // the results of an earlier analysis stay, as does the text
     const DreamDictionary& dictionary = *current;
+
+    // A long dream takes a while, most of it for laying the marked text out again, which Qt does
+    // in one go. The dialog appears once the steps so far predict more than a second in all; each
+    // value is where a step usually ends as a share of the whole.
+    QProgressDialog progress(QStringLiteral("Analyzing this dream…"), QString(), 0, 100, this);
+    progress.setObjectName(QStringLiteral("prgAnalysis"));
+    progress.setWindowTitle(AppInfo::windowCaption());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setMinimumDuration(1000);
+    progress.setValue(0);
+
     lvKeywords->clear();
     const QString text = rtbJournalText->toPlainText();
     const DreamDictionary::Analysis found = dictionary.analyse(text);
-
-    // The marks of an earlier analysis go first; all formatting is one edit block.
-    QTextCursor cursor(rtbJournalText->document());
-    cursor.beginEditBlock();
-    setMarked(*rtbJournalText, {{0, text.size()}}, false);
-    setMarked(*rtbJournalText, found.marks, true);
-    cursor.endEditBlock();
+    progress.setValue(4);
 
     QList<QTreeWidgetItem*> rows;
     rows.reserve(static_cast<qsizetype>(found.records.size()));
@@ -928,11 +958,23 @@ void frmMain::cmdAnalyze_Click()
         rows.append(row);
     }
     lvKeywords->addTopLevelItems(rows);
+    // A dialog that has just appeared is drawn here, before the long step: a shown modal
+    // progress dialog lets events run on each new value. Nothing below reads the dictionary.
+    progress.setValue(5);
+
+    // The marks of an earlier analysis go first; all formatting is one edit block.
+    QTextCursor cursor(rtbJournalText->document());
+    cursor.beginEditBlock();
+    setMarked(*rtbJournalText, {{0, text.size()}}, false);
+    setMarked(*rtbJournalText, found.marks, true);
+    cursor.endEditBlock();
+    progress.setValue(85);
 
     // The whole text is left selected.
     QTextCursor all(rtbJournalText->document());
     all.select(QTextCursor::Document);
     rtbJournalText->setTextCursor(all);
+    progress.setValue(100);
 }
 
 // The dictionary as stored now. When it cannot be read again, the analysis goes on with it as last

@@ -3,11 +3,14 @@
 #include "fakes/TestEnvironment.h"
 #include "journal/frmMain.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 #include <memory>
@@ -34,6 +37,22 @@ QStringList boldRuns(const QTextDocument& document)
     return runs;
 }
 
+// Lays the whole document out, as the editor does for showing it, and tells whether every
+// paragraph then has lines up to its end.
+bool laidOutToTheEnd(const QTextDocument& document)
+{
+    document.documentLayout()->documentSize();
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        if (layout->lineCount() == 0)
+            return false;
+        const QTextLine last = layout->lineAt(layout->lineCount() - 1);
+        if (last.textStart() + last.textLength() < block.length() - 1)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 // The dream analysis through the real main window.
@@ -51,6 +70,8 @@ private Q_SLOTS:
     void matcherIsBuiltOncePerDictionary();
     void leavesTextWholeAndSelected();
     void findReplaceMarksOneKeyword();
+    void marksShownTextAndLaysItOutAgain_data();
+    void marksShownTextAndLaysItOutAgain();
 
 private:
     void open(const QStringList& keywords, const QString& dream);
@@ -109,7 +130,8 @@ void TestAnalysis::analyse()
 {
     QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("cmdAnalyze")),
                       Qt::LeftButton);
-    QVERIFY(!QApplication::overrideCursor()); // the hourglass is gone again
+    QVERIFY(!QApplication::overrideCursor());          // the hourglass is gone again
+    QVERIFY(!m_window->findChild<QProgressDialog*>()); // and so is the progress dialog
 }
 
 QStringList TestAnalysis::rows() const
@@ -257,6 +279,44 @@ void TestAnalysis::findReplaceMarksOneKeyword()
     QCOMPARE(text->textCursor().selectionStart(), 4);
     QCOMPARE(text->textCursor().selectionEnd(), 7);
     QCOMPARE(m_window->FindReplace(*text, QStringLiteral("bird")), 0);
+}
+
+void TestAnalysis::marksShownTextAndLaysItOutAgain_data()
+{
+    QTest::addColumn<QString>("dream");
+    QTest::addColumn<QString>("findOnly"); // empty: the whole analysis
+    QTest::addColumn<QStringList>("marked");
+
+    // Some thousand lines in the editor, with no keyword in them.
+    const QString many = QStringLiteral("then the road went on ").repeated(2000).trimmed();
+    const QStringList three{QStringLiteral("Snake"), QStringLiteral("cat"), QStringLiteral("owl")};
+    QTest::newRow("one long paragraph")
+        << QStringLiteral("Snake %1 cat %1 an owl").arg(many) << QString() << three;
+    QTest::newRow("long paragraphs")
+        << QStringLiteral("Snake %1\n%1 cat\n%1 an owl").arg(many) << QString() << three;
+    QTest::newRow("empty text") << QString() << QString() << QStringList();
+    // Only the last paragraph changes; the others keep the lines they have.
+    QTest::newRow("one keyword in the last paragraph")
+        << QStringLiteral("%1\n%1\nthe cat").arg(many) << QStringLiteral("cat")
+        << QStringList{QStringLiteral("cat")};
+}
+
+void TestAnalysis::marksShownTextAndLaysItOutAgain()
+{
+    QFETCH(QString, dream);
+    QFETCH(QString, findOnly);
+    QFETCH(QStringList, marked);
+    open({QStringLiteral("snake"), QStringLiteral("cat"), QStringLiteral("owl")}, dream);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    QVERIFY(laidOutToTheEnd(*text->document()));
+
+    if (findOnly.isEmpty())
+        analyse();
+    else
+        m_window->FindReplace(*text, findOnly);
+    QCOMPARE(boldRuns(*text->document()), marked);
+    QVERIFY(laidOutToTheEnd(*text->document()));
 }
 
 QTEST_MAIN(TestAnalysis)
