@@ -19,14 +19,29 @@ QTreeWidgetItem* JournalTree::nodeClickedAt(const QPoint& position) const
 
 void JournalTree::mousePressEvent(QMouseEvent* event)
 {
+    // A question asked on the last press may have taken its release.
+    m_pressRequested = false;
     if (event->button() == Qt::LeftButton && guarded()) {
         if (QTreeWidgetItem* node = nodeClickedAt(event->position().toPoint())) {
             event->accept();
+            m_pressRequested = true;
             Q_EMIT nodeRequested(node);
             return;
         }
     }
     QTreeWidget::mousePressEvent(event);
+}
+
+// The view remembers the node of the last press it saw; a release over that node, after a press
+// it never saw, would still count as a click on it (the shown node, reverting unsaved changes).
+void JournalTree::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton && m_pressRequested) {
+        m_pressRequested = false;
+        event->accept();
+        return;
+    }
+    QTreeWidget::mouseReleaseEvent(event);
 }
 
 void JournalTree::mouseDoubleClickEvent(QMouseEvent* event)

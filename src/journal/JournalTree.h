@@ -25,6 +25,7 @@ Q_SIGNALS:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
@@ -37,4 +38,6 @@ private:
     void handleKey(Handling handling);
 
     std::function<bool()> m_guarded;
+    // A press handed to the window as a request: its release must not count as a click either.
+    bool m_pressRequested = false;
 };

@@ -591,6 +591,8 @@ bool frmMain::ShowJournalEntry(const QString& key)
     Recordset& rs = m_db.rsDreams();
     bool shown = false;
     try {
+        // What the journal holds now: another program may have written it since the last read.
+        rs.requery();
         rs.setFilter({QStringLiteral("ID"), id});
         if (rs.eof())
             throw DbError(QStringLiteral("The entry is no longer in the journal."));
@@ -599,12 +601,20 @@ bool frmMain::ShowJournalEntry(const QString& key)
         rtbJournalText->setEnabled(true);
         rtbJournalText->setPlainText(rs.field(u"JournalText").toString());
         ucDTP->setEnabled(true);
-        const QDate date(rs.field(u"Year").toInt(), rs.field(u"Month").toInt(),
-                         rs.field(u"Day").toInt());
-        if (!ucDTP->setValue(date))
+        const int year = rs.field(u"Year").toInt();
+        const int month = rs.field(u"Month").toInt();
+        const int day = rs.field(u"Day").toInt();
+        const QDate date(year, month, day);
+        m_storedDateShown = ucDTP->setValue(date);
+        if (!m_storedDateShown) {
+            // A day that does not exist (30 February) has no long form: named as in the tree.
+            const QString named = date.isValid()
+                                      ? QLocale().toString(date, QLocale::LongFormat)
+                                      : QStringLiteral("%1-%2-%3").arg(month).arg(day).arg(year);
             reportError(QStringLiteral("The date of this entry (%1) cannot be shown: dates run "
                                        "from 1 January 1980 to 31 December 2099.")
-                            .arg(QLocale().toString(date, QLocale::LongFormat)));
+                            .arg(named));
+        }
         m_shownId = id;
         m_shownContents = editorContents();
         shown = true;
@@ -692,10 +702,12 @@ bool frmMain::saveEditor()
     return false;
 }
 
-void frmMain::writeEditorInto(Recordset& rs)
+void frmMain::writeEditorInto(Recordset& rs, bool withDate)
 {
     rs.setField(u"JournalName", txtJournalName->text());
     rs.setField(u"JournalText", rtbJournalText->toPlainText());
+    if (!withDate)
+        return;
     const QDate date = ucDTP->Value();
     rs.setField(u"Year", date.year());
     rs.setField(u"Month", date.month());
@@ -709,9 +721,9 @@ bool frmMain::storeNewEntry()
     qint64 id = 0;
     try {
         rs.addNew();
-        writeEditorInto(rs);
+        writeEditorInto(rs, true);
         rs.update();
-        id = rs.field(u"id").toInt();
+        id = rs.field(u"id").toLongLong();
     } catch (const DbError& error) {
         rs.cancelUpdate(); // drops the unsaved row without reading
         reportError(
@@ -726,11 +738,14 @@ bool frmMain::storeShownEntry()
 {
     Recordset& rs = m_db.rsDreams();
     const qint64 id = *m_shownId;
+    // A stored date the picker could not show stays as stored unless the user picked another.
+    const bool withDate = m_storedDateShown || ucDTP->Value() != m_shownContents.date;
     try {
+        rs.requery();
         rs.setFilter({QStringLiteral("ID"), id});
         if (rs.eof())
             throw DbError(QStringLiteral("The entry is no longer in the journal."));
-        writeEditorInto(rs);
+        writeEditorInto(rs, withDate);
         rs.update();
     } catch (const DbError& error) {
         rs.clearFilter();
@@ -739,6 +754,7 @@ bool frmMain::storeShownEntry()
         return false;
     }
     rs.clearFilter();
+    m_storedDateShown = m_storedDateShown || withDate;
     showStored(id);
     return true;
 }
@@ -796,6 +812,7 @@ void frmMain::cmdDelete_Click()
     const DatabaseAction action(m_db);
     Recordset& rs = m_db.rsDreams();
     try {
+        rs.requery();
         rs.setFilter({QStringLiteral("ID"), key.mid(1).toLongLong()});
         if (rs.eof())
             throw DbError(QStringLiteral("The entry is no longer in the journal."));

@@ -105,7 +105,8 @@ private:
     bool saveEditor();
     bool storeNewEntry();
     bool storeShownEntry();
-    void writeEditorInto(Recordset& rs);
+    // `withDate`: the picker's date too; without it the stored date stays.
+    void writeEditorInto(Recordset& rs, bool withDate);
     // After a row was stored: the recordset and the tree show it, the editor shows it as stored.
     void showStored(qint64 id);
     void requeryJournal();
@@ -148,6 +149,8 @@ private:
     // The stored entry the editor shows, and what it held when shown or last stored.
     std::optional<qint64> m_shownId;
     EditorContents m_shownContents;
+    // False while the shown entry's stored date is one the picker cannot show.
+    bool m_storedDateShown = true;
 
     // The open-file dialog's set-up for update files, made once at load.
     OpenFileRequest cdlg;

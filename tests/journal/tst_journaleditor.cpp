@@ -59,6 +59,11 @@ private Q_SLOTS:
     void failedWriteChangesNothing_data();
     void failedWriteChangesNothing();
     void datesAreExactUnderAnyLocale();
+    void unshowableStoredDateIsKept_data();
+    void unshowableStoredDateIsKept();
+    void entriesWrittenByAnotherProgram_data();
+    void entriesWrittenByAnotherProgram();
+    void idsBeyond32Bits();
     void formattedTextIsStoredPlain();
 
 private:
@@ -452,29 +457,41 @@ void TestJournalEditor::unsavedChangesQuestion_data()
     QTest::addColumn<int>("storedAfter");
     QTest::addColumn<QString>("selectedAfter");
     QTest::addColumn<QString>("nameAfter");
+    QTest::addColumn<QString>("target");
 
-    // The journal holds ~1 "Flying" (March 2008) and ~2 "Other" (May 2009); the user leaves for ~2.
+    // The journal holds ~1 "Flying" (March 2008) and ~2 "Other" (May 2009); the user leaves for
+    // `target`.
     QTest::newRow("new, Yes: stored, then shown")
         << true << int(QMessageBox::Yes) << QStringLiteral("Swimming") << 3 << QStringLiteral("~2")
-        << QStringLiteral("Other");
+        << QStringLiteral("Other") << QStringLiteral("~2");
     QTest::newRow("new, Yes, blank text: stays")
         << true << int(QMessageBox::Yes) << QStringLiteral("NoText") << 2 << QStringLiteral("none")
-        << QStringLiteral("NoText");
+        << QStringLiteral("NoText") << QStringLiteral("~2");
     QTest::newRow("new, No: discarded")
         << true << int(QMessageBox::No) << QStringLiteral("Swimming") << 2 << QStringLiteral("~2")
-        << QStringLiteral("Other");
+        << QStringLiteral("Other") << QStringLiteral("~2");
     QTest::newRow("new, Cancel: stays")
         << true << int(QMessageBox::Cancel) << QStringLiteral("Swimming") << 2
-        << QStringLiteral("none") << QStringLiteral("Swimming");
+        << QStringLiteral("none") << QStringLiteral("Swimming") << QStringLiteral("~2");
     QTest::newRow("edited, Yes: updated, then shown")
         << false << int(QMessageBox::Yes) << QStringLiteral("Soaring") << 2 << QStringLiteral("~2")
-        << QStringLiteral("Other");
+        << QStringLiteral("Other") << QStringLiteral("~2");
     QTest::newRow("edited, No: discarded")
         << false << int(QMessageBox::No) << QStringLiteral("Soaring") << 2 << QStringLiteral("~2")
-        << QStringLiteral("Other");
+        << QStringLiteral("Other") << QStringLiteral("~2");
     QTest::newRow("edited, Cancel: stays, selection too")
         << false << int(QMessageBox::Cancel) << QStringLiteral("Soaring") << 2
-        << QStringLiteral("~1") << QStringLiteral("Soaring");
+        << QStringLiteral("~1") << QStringLiteral("Soaring") << QStringLiteral("~2");
+    // A click on the shown entry's own node asks too.
+    QTest::newRow("edited, own node, Yes: updated")
+        << false << int(QMessageBox::Yes) << QStringLiteral("Soaring") << 2 << QStringLiteral("~1")
+        << QStringLiteral("Soaring") << QStringLiteral("~1");
+    QTest::newRow("edited, own node, No: shown as stored")
+        << false << int(QMessageBox::No) << QStringLiteral("Soaring") << 2 << QStringLiteral("~1")
+        << QStringLiteral("Flying") << QStringLiteral("~1");
+    QTest::newRow("edited, own node, Cancel: stays")
+        << false << int(QMessageBox::Cancel) << QStringLiteral("Soaring") << 2
+        << QStringLiteral("~1") << QStringLiteral("Soaring") << QStringLiteral("~1");
 }
 
 void TestJournalEditor::unsavedChangesQuestion()
@@ -485,6 +502,7 @@ void TestJournalEditor::unsavedChangesQuestion()
     QFETCH(int, storedAfter);
     QFETCH(QString, selectedAfter);
     QFETCH(QString, nameAfter);
+    QFETCH(QString, target);
     TestEnvironment::addEntry(m_journal, 2008, 3, 5, QStringLiteral("Flying"));
     TestEnvironment::addEntry(m_journal, 2009, 5, 1, QStringLiteral("Other"));
     open();
@@ -499,7 +517,7 @@ void TestJournalEditor::unsavedChangesQuestion()
         type(name, typedName);
     }
     m_fake.messages.answers = {static_cast<QMessageBox::StandardButton>(answer)};
-    clickNode(QStringLiteral("~2"));
+    clickNode(target);
 
     QVERIFY(!m_fake.messages.shown.isEmpty());
     const MessageBoxRequest& asked = m_fake.messages.shown.first();
@@ -628,6 +646,139 @@ void TestJournalEditor::datesAreExactUnderAnyLocale()
     QCOMPARE(m_window->nodeByKey(QStringLiteral("_2005_3"))->text(0), QStringLiteral("März"));
     QCOMPARE(m_window->nodeByKey(QStringLiteral("~1"))->text(0), QStringLiteral("Pi (3-14-2005)"));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestJournalEditor::unshowableStoredDateIsKept_data()
+{
+    QTest::addColumn<int>("year");
+    QTest::addColumn<int>("month");
+    QTest::addColumn<int>("day");
+    QTest::addColumn<QString>("named"); // the stored date as the message names it
+    QTest::addColumn<QDate>("picked");  // a date the user picks before updating; invalid: none
+
+    QTest::newRow("before 1980") << 1979 << 6 << 1 << QStringLiteral("Friday, June 1, 1979")
+                                 << QDate();
+    QTest::newRow("after 2099") << 2100 << 1 << 1 << QStringLiteral("Friday, January 1, 2100")
+                                << QDate();
+    QTest::newRow("30 February") << 2008 << 2 << 30 << QStringLiteral("2-30-2008") << QDate();
+    QTest::newRow("before 1980, a date picked")
+        << 1979 << 6 << 1 << QStringLiteral("Friday, June 1, 1979") << QDate(2020, 5, 5);
+}
+
+// Rows from older journals, other tools or imports may hold a date the picker cannot show. An
+// update keeps that date unless the user picks another.
+void TestJournalEditor::unshowableStoredDateIsKept()
+{
+    QFETCH(int, year);
+    QFETCH(int, month);
+    QFETCH(int, day);
+    QFETCH(QString, named);
+    QFETCH(QDate, picked);
+    TestEnvironment::addEntry(m_journal, year, month, day, QStringLiteral("Old"),
+                              QStringLiteral("old text"));
+    open();
+    clickNode(QStringLiteral("~1"));
+    QCOMPARE(m_fake.messages.shown.size(), 1);
+    QCOMPARE(m_fake.messages.shown.first().text,
+             QStringLiteral("The date of this entry (%1) cannot be shown: dates run from 1 January "
+                            "1980 to 31 December 2099.")
+                 .arg(named));
+    QCOMPARE(name->text(), QStringLiteral("Old"));
+
+    if (picked.isValid())
+        QVERIFY(date->setValue(picked));
+    text->moveCursor(QTextCursor::End);
+    type(text, QStringLiteral(" more"));
+    QTest::mouseClick(cmdSave, Qt::LeftButton);
+    const Entry expected{QStringLiteral("Old"), QStringLiteral("old text more"),
+                         picked.isValid() ? picked.year() : year,
+                         picked.isValid() ? picked.month() : month,
+                         picked.isValid() ? picked.day() : day};
+    QCOMPARE(stored(), QList<Entry>{expected});
+
+    // A second update of the same entry, still without a picked date, keeps it too.
+    type(text, QStringLiteral("!"));
+    QTest::mouseClick(cmdSave, Qt::LeftButton);
+    QCOMPARE(stored().first().year, expected.year);
+    QCOMPARE(stored().first().day, expected.day);
+    QCOMPARE(m_fake.messages.shown.size(), 1);
+}
+
+void TestJournalEditor::entriesWrittenByAnotherProgram_data()
+{
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("show") << QStringLiteral("show");
+    QTest::newRow("update") << QStringLiteral("update");
+    QTest::newRow("delete") << QStringLiteral("delete");
+    QTest::newRow("deleted meanwhile") << QStringLiteral("deleted meanwhile");
+}
+
+// Another program (a sync tool, a restore, sqlite3) writes the journal while Velloran runs: what
+// the journal holds now is shown, updated and deleted.
+void TestJournalEditor::entriesWrittenByAnotherProgram()
+{
+    QFETCH(QString, operation);
+    TestEnvironment::addEntry(m_journal, 2008, 3, 5, QStringLiteral("Flying"));
+    open();
+    clickNode(QStringLiteral("~1"));
+    const qint64 added = TestEnvironment::addEntry(
+        m_journal, 2008, 3, 6, QStringLiteral("Elsewhere"), QStringLiteral("written by a tool"));
+    // Rebuilding the tree shows the new entry.
+    auto* arrange = m_window->findChild<QPushButton*>(QStringLiteral("Check1"));
+    QTest::mouseClick(arrange, Qt::LeftButton);
+    QTest::mouseClick(arrange, Qt::LeftButton);
+    QTreeWidgetItem* node = m_window->nodeByKey(QLatin1Char('~') + QString::number(added));
+    QVERIFY(node);
+    for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
+        parent->setExpanded(true);
+    if (operation == QStringLiteral("deleted meanwhile"))
+        TestEnvironment::exec(m_journal,
+                              QStringLiteral("DELETE FROM tblDreams WHERE ID = %1").arg(added));
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+
+    if (operation == QStringLiteral("deleted meanwhile")) {
+        QCOMPARE(m_fake.messages.shown.size(), 1);
+        QCOMPARE(m_fake.messages.shown.first().text,
+                 QStringLiteral("The journal entry could not be shown.\n\nThe entry is no longer "
+                                "in the journal."));
+        return;
+    }
+    QVERIFY(m_fake.messages.shown.isEmpty());
+    QCOMPARE(name->text(), QStringLiteral("Elsewhere"));
+    QCOMPARE(text->toPlainText(), QStringLiteral("written by a tool"));
+    if (operation == QStringLiteral("update")) {
+        type(name, QStringLiteral(" too"));
+        QTest::mouseClick(cmdSave, Qt::LeftButton);
+        QCOMPARE(stored().last().name, QStringLiteral("Elsewhere too"));
+    } else if (operation == QStringLiteral("delete")) {
+        QTest::mouseClick(cmdDelete, Qt::LeftButton);
+        QCOMPARE(stored().size(), 1);
+        QCOMPARE(stored().first().name, QStringLiteral("Flying"));
+    }
+    QVERIFY(m_fake.messages.shown.size() <= 1); // at most the question before deleting
+}
+
+// IDs are 64-bit in SQLite; a journal whose IDs have passed 2^31 works as any other.
+void TestJournalEditor::idsBeyond32Bits()
+{
+    TestEnvironment::exec(
+        m_journal, QStringLiteral("INSERT INTO tblDreams (ID, Year, Month, Day, JournalName, "
+                                  "JournalText) VALUES (3000000000, 2008, 3, 5, 'Big', "
+                                  "'large')"));
+    open();
+    QTest::mouseClick(cmdNewJournal, Qt::LeftButton);
+    type(name, QStringLiteral("Next"));
+    type(text, QStringLiteral("after it"));
+    QTest::mouseClick(cmdSave, Qt::LeftButton);
+    QCOMPARE(selectedKey(), QStringLiteral("~3000000001"));
+
+    type(text, QStringLiteral(" again"));
+    QTest::mouseClick(cmdSave, Qt::LeftButton);
+    QVERIFY(m_fake.messages.shown.isEmpty());
+    QCOMPARE(stored().last(),
+             (Entry{QStringLiteral("Next"), QStringLiteral("after it again"), 2026, 12, 12}));
+    clickNode(QStringLiteral("~3000000000"));
+    QCOMPARE(name->text(), QStringLiteral("Big"));
 }
 
 void TestJournalEditor::formattedTextIsStoredPlain()
