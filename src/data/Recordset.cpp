@@ -481,7 +481,9 @@ QString Recordset::filterKey(const QVariant& value)
         return QLatin1Char('d') + QString::number(number, 'g', 17);
     }
     default:
-        return QLatin1Char('s') + value.toString().toCaseFolded();
+        // "é" as one character and as "e" and a combining accent are the same text.
+        return QLatin1Char('s') +
+               value.toString().normalized(QString::NormalizationForm_C).toCaseFolded();
     }
 }
 

@@ -16,7 +16,8 @@ class DbError;
 class QSqlQuery;
 
 // Restricts a recordset to the rows whose `field` equals `value`. Text compares without regard to
-// letter case; numbers compare by value. Values are never spliced into SQL.
+// letter case, in Unicode's composed form (an accent typed as part of its letter or after it is
+// the same); numbers compare by value. Values are never spliced into SQL.
 struct Filter {
     QString field;
     QVariant value;

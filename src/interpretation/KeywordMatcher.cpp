@@ -62,6 +62,88 @@ bool isFoldedWordAt(const std::u16string& text, qsizetype pos)
     return KeywordMatcher::isWordCharacter(codePointAt(text.data(), text.size(), pos, units));
 }
 
+QString composedForm(const char16_t* units, qsizetype length)
+{
+    // Qt checks first and hands back the same characters when they are composed already.
+    return QString::fromRawData(reinterpret_cast<const QChar*>(units), length)
+        .normalized(QString::NormalizationForm_C);
+}
+
+// Appends the composed form of units[start, end) to `result`, each of its positions mapped into
+// the original: exactly at every character that does not combine with what stands before it
+// (where words begin), when the part composed such character by such character comes out the
+// same as composed whole, as it does in nearly every script; else only at the ends.
+void appendComposed(const char16_t* units, qsizetype start, qsizetype end, const QString& whole,
+                    std::u16string& result, std::vector<qsizetype>& origin)
+{
+    std::u16string fine;
+    std::vector<qsizetype> fineOrigin;
+    qsizetype from = start;
+    for (qsizetype at = start, step = 0; at <= end; at += step) {
+        step = 1;
+        if (at < end) {
+            const char32_t codePoint = codePointAt(units, end, at, step);
+            if (at == start || QChar::combiningClass(codePoint) != 0)
+                continue;
+        }
+        const QString part = composedForm(units + from, at - from);
+        fine.append(reinterpret_cast<const char16_t*>(part.utf16()), part.size());
+        for (qsizetype j = 0; j < part.size(); ++j)
+            fineOrigin.push_back(from + std::min(j, at - from - 1));
+        from = at;
+    }
+    if (QStringView(fine) == QStringView(whole)) {
+        result += fine;
+        origin.insert(origin.end(), fineOrigin.begin(), fineOrigin.end());
+        return;
+    }
+    result.append(reinterpret_cast<const char16_t*>(whole.utf16()), whole.size());
+    for (qsizetype j = 0; j < whole.size(); ++j)
+        origin.push_back(start + std::min(j, end - start - 1));
+}
+
+// The text in Unicode's composed form (NFC), so that an accent typed as part of its letter and
+// as a combining mark after it compare equal. Nothing combines with a character below U+0300, so
+// the text is composed piece by piece, each piece running from one such character to the next;
+// in Latin text a piece is one letter and its marks. `origin` maps each position of the result
+// (and its end) back into `text`. False, leaving both empty, when the text is composed already,
+// as nearly every text is.
+bool composed(QStringView text, std::u16string& result, std::vector<qsizetype>& origin)
+{
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    bool changed = false;
+    qsizetype pieceStart = 0;
+    for (qsizetype i = 1; i <= size; ++i) {
+        if (i < size && units[i] >= 0x300)
+            continue;
+        const qsizetype pieceLength = i - pieceStart;
+        if (pieceLength > 1 || units[pieceStart] >= 0x300) {
+            const QString normal = composedForm(units + pieceStart, pieceLength);
+            if (QStringView(normal) != QStringView(units + pieceStart, pieceLength)) {
+                if (!changed) {
+                    changed = true;
+                    result.assign(units, units + pieceStart);
+                    origin.resize(pieceStart);
+                    std::iota(origin.begin(), origin.end(), qsizetype(0));
+                }
+                appendComposed(units, pieceStart, i, normal, result, origin);
+                pieceStart = i;
+                continue;
+            }
+        }
+        if (changed) {
+            result.append(units + pieceStart, units + i);
+            for (qsizetype j = pieceStart; j < i; ++j)
+                origin.push_back(j);
+        }
+        pieceStart = i;
+    }
+    if (changed)
+        origin.push_back(size);
+    return changed;
+}
+
 } // namespace
 
 struct KeywordMatcher::Index {
@@ -100,7 +182,8 @@ KeywordMatcher::KeywordMatcher(const QStringList& keywords)
 
     std::u16string& pool = index->pool;
     for (int k = 0; k < int(keywords.size()); ++k) {
-        const QString& keyword = keywords[k];
+        // Composed as the text will be; a composed keyword is returned as it is, without a copy.
+        const QString keyword = keywords[k].normalized(QString::NormalizationForm_C);
         const char16_t* units = QStringView(keyword).utf16();
         const qsizetype begin = qsizetype(pool.size());
         qsizetype firstStart = -1, firstEnd = -1, lastEnd = -1;
@@ -176,9 +259,24 @@ bool KeywordMatcher::isWordCharacter(char32_t codePoint)
 
 std::vector<KeywordMatch> KeywordMatcher::findAll(QStringView text) const
 {
-    std::vector<KeywordMatch> matches;
     if (!m_index || m_index->patterns.empty() || text.isEmpty())
-        return matches;
+        return {};
+    std::u16string composedText;
+    std::vector<qsizetype> composedOrigin;
+    if (!composed(text, composedText, composedOrigin))
+        return findAllComposed(text);
+    std::vector<KeywordMatch> matches = findAllComposed(QStringView(composedText));
+    for (KeywordMatch& match : matches) {
+        const qsizetype end = composedOrigin[match.start + match.length];
+        match.start = composedOrigin[match.start];
+        match.length = end - match.start;
+    }
+    return matches;
+}
+
+std::vector<KeywordMatch> KeywordMatcher::findAllComposed(QStringView text) const
+{
+    std::vector<KeywordMatch> matches;
     const Index& index = *m_index;
 
     // The folded text. Folding keeps the UTF-16 length of every code point in practice; should

@@ -20,7 +20,9 @@ struct KeywordMatch {
 //
 // A keyword of several words matches only with the same separators between its words as in the
 // keyword; leading or trailing punctuation and blanks of a keyword are part of what must match.
-// Letter case is compared by simple Unicode case folding, without any other normalisation.
+// Keyword and text are compared in Unicode's composed form (NFC), so "é" typed as one character
+// and as "e" with a combining accent are the same; letter case is compared by simple Unicode case
+// folding. Reported positions are those of the original text.
 class KeywordMatcher final {
 public:
     KeywordMatcher() = default; // matches nothing
@@ -38,6 +40,7 @@ public:
 
 private:
     struct Index;
+    std::vector<KeywordMatch> findAllComposed(QStringView text) const;
     // Immutable once built, so copies of a matcher can share it.
     std::shared_ptr<const Index> m_index;
 };

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void sameKeywordTwiceAddsOneRow();
     void keywordsThatShowNothingAreNeverOffered_data();
     void keywordsThatShowNothingAreNeverOffered();
+    void accentTypedEitherWayIsKnown_data();
+    void accentTypedEitherWayIsKnown();
     void failureStopsAndKeepsWhatWasAdded();
     void unreadableFileIsReported_data();
     void unreadableFileIsReported();
@@ -250,6 +252,39 @@ void TestImport::keywordsThatShowNothingAreNeverOffered_data()
     QTest::newRow("accented word") << QStringLiteral("\u00e9clair") << true;
     QTest::newRow("symbol beyond 16 bits") << QStringLiteral("\U0001F40D") << true;
     QTest::newRow("punctuation") << QStringLiteral("?") << true;
+}
+
+// The dictionary knows "caf\u00e9" (accent and letter one character); the update spells it the
+// other way, and in capitals.
+void TestImport::accentTypedEitherWayIsKnown_data()
+{
+    QTest::addColumn<QString>("known");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("composed known, decomposed offered")
+        << QStringLiteral("caf\u00e9") << QStringLiteral("CAFE\u0301");
+    QTest::newRow("decomposed known, composed offered")
+        << QStringLiteral("cafe\u0301") << QStringLiteral("Caf\u00e9");
+}
+
+void TestImport::accentTypedEitherWayIsKnown()
+{
+    QFETCH(QString, known);
+    QFETCH(QString, offered);
+    TestEnvironment::exec(m_dictionary,
+                          QStringLiteral("INSERT INTO tblKeywords (Keyword, Description) VALUES "
+                                         "('%1', 'coffee')")
+                              .arg(known));
+    const auto w = window(updateFile({{offered, QStringLiteral("again")},
+                                      {QStringLiteral("cr\u00e8me"), QStringLiteral("new")}}));
+    QVERIFY(w->ProcessUpdateData());
+    auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    QCOMPARE(items(list),
+             (QStringList{QStringLiteral("cr\u00e8me|x|0"), offered + QStringLiteral("|-|1")}));
+    QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdImport")), Qt::LeftButton);
+    // The new keyword is stored as spelled; the known one is not added again.
+    QVERIFY(dictionary().contains(known + QStringLiteral("=coffee")));
+    QVERIFY(dictionary().contains(QStringLiteral("cr\u00e8me=new")));
+    QCOMPARE(dictionary().size(), 4);
 }
 
 // A keyword that shows nothing, or holds a control character, would list as nothing or as

@@ -94,6 +94,23 @@ void TestKeywordMatcher::findsWholeWords_data()
     QTest::newRow("shared first word")
         << QStringList{u"red"_s, u"red cat"_s, u"red dog"_s, u"red cat sleeps"_s}
         << u"red cat sleeps"_s << u"red@0+3 red cat@0+7 red cat sleeps@0+14"_s;
+    // An accent typed as part of its letter or after it is the same; the positions are those
+    // of the text as written.
+    QTest::newRow("composed keyword, decomposed text")
+        << QStringList{u"caf\u00e9"_s} << u"a cafe\u0301 noir"_s << u"caf\u00e9@2+5"_s;
+    QTest::newRow("decomposed keyword, composed text")
+        << QStringList{u"cafe\u0301"_s} << u"a CAF\u00c9 noir"_s << u"cafe\u0301@2+4"_s;
+    QTest::newRow("decomposed inside a phrase")
+        << QStringList{u"cr\u00e8me br\u00fbl\u00e9e"_s, u"noir"_s}
+        << u"une cre\u0300me bru\u0302le\u0301e, noir"_s
+        << u"cr\u00e8me br\u00fbl\u00e9e@4+15 noir@21+4"_s;
+    QTest::newRow("marks in another order")
+        << QStringList{u"\u1ec7"_s} << u"x e\u0323\u0302 y"_s << u"\u1ec7@2+3"_s;
+    QTest::newRow("after a decomposed letter, later words keep their place")
+        << cat << u"e\u0301te\u0301, cat"_s << u"cat@7+3"_s;
+    QTest::newRow("decomposed non-Latin word")
+        << QStringList{u"\u0439\u043e\u0434"_s} << u"\u2014\u0438\u0306\u043e\u0434\u2014"_s
+        << u"\u0439\u043e\u0434@1+4"_s;
 }
 
 void TestKeywordMatcher::findsWholeWords()
