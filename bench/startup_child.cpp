@@ -9,11 +9,11 @@
 
 #include "FirstPaint.h"
 
-#include "app/AppInfo.h"
+#include "common/AppInfo.h"
 #include "app/GuiStartup.h"
 #include "app/SingleInstance.h"
 #include "app/StartApplication.h"
-#include "journal/Artwork.h"
+#include "widgets/Artwork.h"
 #include "journal/frmMain.h"
 #include "platform/SystemPlatform.h"
 

@@ -6,7 +6,7 @@
 
 #include "data/Databases.h"
 #include "fakes/FakePlatform.h"
-#include "journal/Artwork.h"
+#include "widgets/Artwork.h"
 #include "journal/frmMain.h"
 
 #include <QIcon>

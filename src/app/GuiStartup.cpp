@@ -1,11 +1,11 @@
 #include "app/GuiStartup.h"
 
-#include "app/AppInfo.h"
+#include "common/AppInfo.h"
 #include "app/GuardedApplication.h"
 #include "app/SingleInstance.h"
 #include "data/DataFolder.h"
 #include "interpretation/frmKeyUpdate.h"
-#include "journal/Artwork.h"
+#include "widgets/Artwork.h"
 #include "journal/frmMain.h"
 #include "platform/SystemPlatform.h"
 

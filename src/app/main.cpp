@@ -1,4 +1,4 @@
-#include "app/AppInfo.h"
+#include "common/AppInfo.h"
 #include "app/GuardedApplication.h"
 #include "app/GuiStartup.h"
 #include "app/SingleInstance.h"

@@ -1,15 +1,15 @@
 #include "interpretation/frmKeyUpdate.h"
 
-#include "app/AppInfo.h"
+#include "common/AppInfo.h"
 #include "data/Databases.h"
 #include "data/DbError.h"
 #include "data/Transaction.h"
 #include "interpretation/DreamDictionary.h"
 #include "interpretation/UpdateFile.h"
-#include "journal/DatabaseAction.h"
-#include "journal/Named.h"
-#include "journal/Twips.h"
-#include "journal/WindowSetup.h"
+#include "widgets/DatabaseAction.h"
+#include "widgets/Named.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowSetup.h"
 
 #include <QHeaderView>
 #include <QLabel>

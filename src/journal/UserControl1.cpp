@@ -1,6 +1,6 @@
 #include "journal/UserControl1.h"
 
-#include "journal/Twips.h"
+#include "widgets/Twips.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

@@ -1,11 +1,11 @@
 #include "journal/frmAbout.h"
 
-#include "app/AppInfo.h"
-#include "journal/Artwork.h"
-#include "journal/LinkLabel.h"
-#include "journal/Named.h"
-#include "journal/Twips.h"
-#include "journal/WindowSetup.h"
+#include "common/AppInfo.h"
+#include "widgets/Artwork.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/Named.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowSetup.h"
 #include "support/WebLinks.h"
 
 #include <QFrame>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "journal/Artwork.h"
+#include "widgets/Artwork.h"
 #include "platform/Platform.h"
 
 #include <QDate>

@@ -1,7 +1,7 @@
 #include "support/WebLinks.h"
 
 #include "BuildInfo.h"
-#include "app/AppInfo.h"
+#include "common/AppInfo.h"
 #include "support/UpdateReminder.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "journal/Artwork.h"
+#include "widgets/Artwork.h"
 
 #include <QIconEngine>
 #include <QImageReader>

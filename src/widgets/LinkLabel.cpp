@@ -1,6 +1,6 @@
-#include "journal/LinkLabel.h"
+#include "widgets/LinkLabel.h"
 
-#include "journal/Artwork.h"
+#include "widgets/Artwork.h"
 
 #include <QMouseEvent>
 

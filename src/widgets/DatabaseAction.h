@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/Databases.h"
-#include "journal/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 // One thing the user asked of the databases: the hourglass at once, and one shared wait for
 // another program's lock however many statements the request takes.

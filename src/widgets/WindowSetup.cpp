@@ -1,7 +1,7 @@
-#include "journal/WindowSetup.h"
+#include "widgets/WindowSetup.h"
 
-#include "app/AppInfo.h"
-#include "journal/Artwork.h"
+#include "common/AppInfo.h"
+#include "widgets/Artwork.h"
 
 #include <QRect>
 #include <QScreen>
