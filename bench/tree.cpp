@@ -1,13 +1,16 @@
 // Rebuilding the journal tree of 20,000 entries in the shown main window and reading every year
-// of it (the window reads a year when it is first opened), against filling the same tree from
-// memory and against one query per node.
+// of it (the window reads a year when it is first opened), against the tree's own node builder
+// filled from an outline read beforehand (the floor) and against one query per node.
 
 #include "BenchSupport.h"
 
 #include "data/Databases.h"
+#include "data/LockWait.h"
 #include "fakes/FakePlatform.h"
-#include "widgets/Artwork.h"
+#include "journal/JournalOutline.h"
+#include "journal/JournalTree.h"
 #include "journal/frmMain.h"
+#include "widgets/Artwork.h"
 
 #include <QIcon>
 #include <QLocale>
@@ -22,8 +25,6 @@
 
 namespace {
 
-constexpr int keyRole = Qt::UserRole; // where the main window keeps a node's key
-
 // The main window over a copy of the 20,000-entry journal, shown; kept for all tree benchmarks,
 // since opening that journal takes longer than the rebuilds measured.
 class TreeWindow final {
@@ -37,7 +38,7 @@ public:
         m_window->show();
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qFatal("The main window was not shown");
-        m_tree = m_window->findChild<QTreeWidget*>(QStringLiteral("tvDreams"));
+        m_tree = m_window->findChild<JournalTree*>(QStringLiteral("tvDreams"));
         if (!m_tree)
             qFatal("The main window lacks its journal tree");
         Bench::settle();
@@ -56,7 +57,7 @@ public:
 
     QString journal() const { return m_folder + QStringLiteral("/Dreams.dll"); }
     frmMain& window() { return *m_window; }
-    QTreeWidget& tree() { return *m_tree; }
+    JournalTree& tree() { return *m_tree; }
     // Puts the window's own tree back after a benchmark filled the widget by other means.
     void restore() { m_window->LoadDreamTree(true); }
 
@@ -65,7 +66,7 @@ private:
     FakePlatform m_fake;
     std::unique_ptr<Databases> m_db;
     std::unique_ptr<frmMain> m_window;
-    QTreeWidget* m_tree = nullptr;
+    JournalTree* m_tree = nullptr;
 };
 
 int nodeCount(const QTreeWidgetItem* node)
@@ -87,7 +88,7 @@ int nodeCount(const QTreeWidget& tree)
 QTreeWidgetItem* node(const QString& key, const QString& text, const QIcon& icon)
 {
     auto* item = new QTreeWidgetItem(QStringList{text});
-    item->setData(0, keyRole, key);
+    item->setData(0, Qt::UserRole, key); // where the tree keeps a node's key
     item->setIcon(0, icon);
     return item;
 }
@@ -97,76 +98,29 @@ QString entryText(const QString& name, int year, int month, int day)
     return name + QStringLiteral(" (%1-%2-%3)").arg(month).arg(day).arg(year);
 }
 
-// Every node of the tree, keys, texts and pictures ready, as the floor to fill it from.
-struct MemoryTree {
-    struct Node {
-        QString key;
-        QString text;
-    };
-    struct Month {
-        Node node;
-        std::vector<Node> entries;
-    };
-    struct Year {
-        Node node;
-        std::vector<Month> months;
-    };
-    std::vector<Year> years;
-    QIcon root = Artwork::treeRoot();
-    QIcon year = Artwork::treeYear();
-    QIcon month = Artwork::treeMonth();
-    QIcon entry = Artwork::treeEntry();
+// The whole outline read beforehand, as the floor to fill the tree from.
+struct MemoryOutline {
+    std::vector<qint64> years;
+    std::vector<std::vector<JournalOutline::Month>> months; // per year, in the same order
 };
 
-MemoryTree readTree(const QString& journal)
+MemoryOutline readOutline(const QString& journal)
 {
-    MemoryTree result;
-    const Bench::SqlConnection connection(journal);
-    QSqlQuery query(connection.database());
-    query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT ID, Year, Month, Day, JournalName FROM tblDreams "
-                                   "ORDER BY Year, Month, Day")))
-        qFatal("Cannot read the journal: %s", qUtf8Printable(query.lastError().text()));
-    const QLocale locale;
-    while (query.next()) {
-        const int year = query.value(1).toInt();
-        const int month = query.value(2).toInt();
-        const QString yearKey = QLatin1Char('_') + QString::number(year);
-        if (result.years.empty() || result.years.back().node.key != yearKey)
-            result.years.push_back({{yearKey, QString::number(year)}, {}});
-        auto& months = result.years.back().months;
-        const QString monthKey = yearKey + QLatin1Char('_') + QString::number(month);
-        if (months.empty() || months.back().node.key != monthKey)
-            months.push_back(
-                {{monthKey, locale.standaloneMonthName(month, QLocale::LongFormat)}, {}});
-        months.back().entries.push_back(
-            {QLatin1Char('~') + query.value(0).toString(),
-             entryText(query.value(4).toString(), year, month, query.value(3).toInt())});
-    }
+    LockWait wait;
+    JournalOutline outline(journal, &wait);
+    MemoryOutline result{outline.years(), {}};
+    for (const qint64 year : result.years)
+        result.months.push_back(outline.months(year, JournalOutline::Order::ByDay));
     return result;
 }
 
-// The floor: the same nodes built from memory while detached, handed to the tree in one step.
-void fillFromMemory(QTreeWidget& tree, const MemoryTree& data)
+// The floor: the tree's own node builder fed from memory, each year handed over in one step.
+void fillFromMemory(JournalTree& tree, const MemoryOutline& data)
 {
-    tree.clear();
-    QTreeWidgetItem* root =
-        node(QStringLiteral("MyDreams"), QStringLiteral("My Dreams"), data.root);
-    tree.addTopLevelItem(root);
-    root->setExpanded(true);
-    QList<QTreeWidgetItem*> years;
-    years.reserve(static_cast<qsizetype>(data.years.size()));
-    for (const MemoryTree::Year& year : data.years) {
-        QTreeWidgetItem* yearNode = node(year.node.key, year.node.text, data.year);
-        for (const MemoryTree::Month& month : year.months) {
-            QTreeWidgetItem* monthNode = node(month.node.key, month.node.text, data.month);
-            for (const MemoryTree::Node& entry : month.entries)
-                monthNode->addChild(node(entry.key, entry.text, data.entry));
-            yearNode->addChild(monthNode);
-        }
-        years.append(yearNode);
-    }
-    root->addChildren(years);
+    tree.showYears(data.years);
+    QTreeWidgetItem* root = tree.root();
+    for (int i = 0; i < root->childCount(); ++i)
+        tree.fillYear(*root->child(i), data.months[std::size_t(i)]);
 }
 
 // The straightforward tree: the years, then a query per year for its months and a query per
@@ -243,7 +197,7 @@ void treeProgram(benchmark::State& state)
 void treeFromMemory(benchmark::State& state)
 {
     TreeWindow& window = TreeWindow::shared();
-    const MemoryTree data = readTree(window.journal());
+    const MemoryOutline data = readOutline(window.journal());
     for (auto _ : state) {
         const Bench::Stopwatch stopwatch;
         fillFromMemory(window.tree(), data);

@@ -1,23 +1,21 @@
 #include "journal/frmMain.h"
 
 #include "common/AppInfo.h"
-#include "data/Cursor.h"
 #include "data/Databases.h"
 #include "data/DbError.h"
 #include "interpretation/DreamDictionary.h"
 #include "interpretation/KeywordMatcher.h"
 #include "interpretation/frmKeyUpdate.h"
-#include "widgets/Artwork.h"
-#include "widgets/DatabaseAction.h"
 #include "journal/JournalTree.h"
-#include "widgets/LinkLabel.h"
-#include "widgets/Named.h"
-#include "widgets/Twips.h"
 #include "journal/UserControl1.h"
-#include "widgets/WindowSetup.h"
 #include "journal/frmAbout.h"
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
+#include "widgets/DatabaseAction.h"
+#include "widgets/LinkLabel.h"
+#include "widgets/Named.h"
+#include "widgets/Twips.h"
+#include "widgets/WindowSetup.h"
 
 #include <QCloseEvent>
 #include <QGroupBox>
@@ -43,8 +41,6 @@
 
 namespace {
 
-constexpr int keyRole = Qt::UserRole;
-
 QPushButton* button(const QString& caption, const char* name, int widthTwips, int heightTwips,
                     QWidget* parent)
 {
@@ -59,23 +55,6 @@ QFont bold(QFont font)
 {
     font.setBold(true);
     return font;
-}
-
-QTreeWidgetItem* node(const QString& key, const QString& text, const QIcon& picture)
-{
-    auto* item = new QTreeWidgetItem(QStringList{text});
-    item->setData(0, keyRole, key);
-    item->setIcon(0, picture);
-    return item;
-}
-
-QTreeWidgetItem* childByKey(const QTreeWidgetItem* parent, const QString& key)
-{
-    for (int i = 0; parent && i < parent->childCount(); ++i) {
-        if (frmMain::keyOf(parent->child(i)) == key)
-            return parent->child(i);
-    }
-    return nullptr;
 }
 
 // Only blanks count as blank: a text of line breaks or tabs is kept as written.
@@ -127,6 +106,7 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
     : QMainWindow(parent)
     , m_db(databases)
     , m_platform(platform)
+    , m_outline(databases.folder() + QStringLiteral("/Dreams.dll"), &databases.lockWait())
 {
     setUpWindow(*this, "frmMain", Border::Sizable);
     buildControls();
@@ -408,40 +388,34 @@ void frmMain::loadTreeReportingFailure()
     reportingTreeFailure([this] { LoadDreamTree(ArrangeByDate); });
 }
 
-QString frmMain::keyOf(const QTreeWidgetItem* node)
-{
-    return node ? node->data(0, keyRole).toString() : QString();
-}
-
 // Keys name their place ("_2008", "_2008_3"), so a node is found by walking down to it; an
 // entry's month is looked up in the journal. A year not read yet is read on the way.
 QTreeWidgetItem* frmMain::nodeByKey(const QString& key)
 {
-    QTreeWidgetItem* root = tvDreams->topLevelItem(0);
-    if (!root || key == keyOf(root))
+    QTreeWidgetItem* root = tvDreams->root();
+    if (!root || key == JournalTree::keyOf(root))
         return root;
     QTreeWidgetItem* node = nullptr;
     reportingTreeFailure([&] {
         QString monthKey = key;
         if (key.startsWith(QLatin1Char('~'))) {
-            const Cursor rs(treeConnection(),
-                            QStringLiteral("SELECT Year, Month FROM tblDreams WHERE ID = ?"),
-                            {key.mid(1).toLongLong()});
-            if (rs.eof())
+            const auto place = m_outline.placeOf(key.mid(1).toLongLong());
+            if (!place)
                 return;
-            monthKey = QLatin1Char('_') % QString::number(rs.integer(0)) % QLatin1Char('_') %
-                       QString::number(rs.integer(1));
+            monthKey = QLatin1Char('_') % QString::number(place->year) % QLatin1Char('_') %
+                       QString::number(place->month);
         } else if (!key.startsWith(QLatin1Char('_'))) {
             return;
         }
-        QTreeWidgetItem* year = childByKey(root, monthKey.section(QLatin1Char('_'), 0, 1));
-        if (!year || keyOf(year) == key) {
+        QTreeWidgetItem* year =
+            JournalTree::childByKey(root, monthKey.section(QLatin1Char('_'), 0, 1));
+        if (!year || JournalTree::keyOf(year) == key) {
             node = year;
             return;
         }
         readYear(*year);
-        QTreeWidgetItem* month = childByKey(year, monthKey);
-        node = !month || monthKey == key ? month : childByKey(month, key);
+        QTreeWidgetItem* month = JournalTree::childByKey(year, monthKey);
+        node = !month || monthKey == key ? month : JournalTree::childByKey(month, key);
     });
     return node;
 }
@@ -451,108 +425,26 @@ QTreeWidgetItem* frmMain::nodeByKey(const QString& key)
 // looked at, not what it holds.
 void frmMain::LoadDreamTree(const bool& arrangeByDate)
 {
-    resetTree();
+    tvDreams->showYears({}); // a failure below leaves just the root
     m_treeByDate = arrangeByDate;
-    m_treeConnection.reset(); // each rebuild opens the tree's own connection afresh
-    loadYears();
+    m_outline.reopen(); // each rebuild reads the file afresh
+    tvDreams->showYears(m_outline.years());
 }
 
-// The tree's own connection, opened when the tree is built and kept for reading its years as
-// they are opened.
-Connection& frmMain::treeConnection()
-{
-    if (!m_treeConnection) {
-        QString path = m_db.folder() + QStringLiteral("/Dreams.dll");
-        m_treeConnection = OpenDatabase(path, &m_db.lockWait());
-    }
-    return *m_treeConnection;
-}
-
-// Empties the tree down to its root, expanded; a failure after this leaves just the root.
-void frmMain::resetTree()
-{
-    tvDreams->clear();
-    m_unreadYears.clear();
-    QTreeWidgetItem* root =
-        node(QStringLiteral("MyDreams"), QStringLiteral("My Dreams"), m_treePictures.root);
-    tvDreams->addTopLevelItem(root);
-    root->setExpanded(true);
-}
-
-void frmMain::loadYears()
-{
-    QTreeWidgetItem* root = tvDreams->topLevelItem(0);
-    // Handed to the view in one step, also when a read fails part-way, so the view does not
-    // redraw per node.
-    struct PendingYears {
-        QTreeWidgetItem* root;
-        QList<QTreeWidgetItem*> items;
-        ~PendingYears() { root->addChildren(items); }
-    } years{root, {}};
-
-    // The distinct years, each found by one step along the date index from the one before,
-    // rather than by reading every entry of the journal.
-    for (Cursor rs(treeConnection(),
-                   QStringLiteral("WITH RECURSIVE Years(Year) AS (SELECT min(Year) FROM tblDreams "
-                                  "UNION ALL SELECT (SELECT min(Year) FROM tblDreams WHERE Year > "
-                                  "Years.Year) FROM Years WHERE Years.Year IS NOT NULL) "
-                                  "SELECT Year FROM Years WHERE Year IS NOT NULL ORDER BY Year"));
-         !rs.eof(); rs.moveNext()) {
-        const QString year = QString::number(rs.integer(0));
-        QTreeWidgetItem* item = node(QLatin1Char('_') + year, year, m_treePictures.year);
-        // Every year has months; they are read when it is first opened.
-        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
-        m_unreadYears.insert(keyOf(item));
-        years.items.append(item);
-    }
-}
-
-// Reads a year's months and entries in one query, in the tree's arrangement. They are built
-// detached and handed to the year once all were read: a read that fails leaves the year as it
-// was, to be read when next opened.
+// A read that fails leaves the year as it was, to be read when next opened.
 void frmMain::readYear(QTreeWidgetItem& year)
 {
-    const QString yearKey = keyOf(&year);
-    if (!m_unreadYears.contains(yearKey))
+    if (!JournalTree::isUnread(year))
         return;
-    Cursor rs(treeConnection(),
-              m_treeByDate ? QStringLiteral("SELECT ID,Month,Day,JournalName from tblDreams "
-                                            "WHERE Year = ? ORDER BY Month, Day")
-                           : QStringLiteral("SELECT ID,Month,Day,JournalName from tblDreams "
-                                            "WHERE Year = ? ORDER BY Month, JournalName"),
-              {yearKey.mid(1).toLongLong()});
-    const QString yearText = yearKey.mid(1);
-    const QLocale locale;
-    QTreeWidgetItem pending; // owns the months until they are handed over
-    QTreeWidgetItem* month = nullptr;
-    QString monthText;
-    qint64 monthOf = -1;
-    for (; !rs.eof(); rs.moveNext()) {
-        const qint64 monthNumber = rs.integer(1);
-        if (monthNumber != monthOf) {
-            monthOf = monthNumber;
-            monthText = QString::number(monthNumber);
-            month = node(yearKey + QLatin1Char('_') + monthText,
-                         locale.standaloneMonthName(int(monthNumber), QLocale::LongFormat),
-                         m_treePictures.month);
-            pending.addChild(month);
-        }
-        // Built in one step each: a long journal has many of them.
-        const QString text = rs.text(3) % QLatin1String(" (") % monthText % QLatin1Char('-') %
-                             QString::number(rs.integer(2)) % QLatin1Char('-') % yearText %
-                             QLatin1Char(')');
-        month->addChild(
-            node(QLatin1Char('~') % QString::number(rs.integer(0)), text, m_treePictures.entry));
-    }
-
-    m_unreadYears.remove(yearKey);
-    year.setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
-    year.addChildren(pending.takeChildren());
+    const qint64 number = JournalTree::keyOf(&year).mid(1).toLongLong();
+    tvDreams->fillYear(year,
+                       m_outline.months(number, m_treeByDate ? JournalOutline::Order::ByDay
+                                                             : JournalOutline::Order::ByName));
 }
 
 void frmMain::tvDreams_Expand(QTreeWidgetItem* node)
 {
-    if (!m_unreadYears.contains(keyOf(node)))
+    if (!JournalTree::isUnread(*node))
         return;
     const DatabaseAction action(m_db);
     const bool read = reportingTreeFailure([this, node] { readYear(*node); });
@@ -647,7 +539,7 @@ void frmMain::ClearJournalEditor()
 void frmMain::tvDreams_NodeClick(QTreeWidgetItem* node)
 {
     const DatabaseAction action(m_db);
-    const QString key = keyOf(node);
+    const QString key = JournalTree::keyOf(node);
     if (key.contains(QLatin1Char('~')) && ShowJournalEntry(key)) {
         cmdSave->setEnabled(true);
         cmdSave->setText(QStringLiteral("Upd&ate"));
@@ -795,11 +687,12 @@ void frmMain::cmdDelete_Click()
     if (selected.isEmpty())
         return;
     QTreeWidgetItem* node = selected.first();
-    const QString key = keyOf(node);
+    const QString key = JournalTree::keyOf(node);
     if (!key.contains(QLatin1Char('~')))
         return;
-    const QString monthKey = keyOf(node->parent());
-    const QString yearKey = node->parent() ? keyOf(node->parent()->parent()) : QString();
+    const QString monthKey = JournalTree::keyOf(node->parent());
+    const QString yearKey =
+        node->parent() ? JournalTree::keyOf(node->parent()->parent()) : QString();
 
     const QMessageBox::StandardButton answer = m_platform.messages.show(
         this,
@@ -878,7 +771,7 @@ bool frmMain::maybeSave()
 // the tree and the node asked for is then a new item.
 void frmMain::onNodeRequested(QTreeWidgetItem* node)
 {
-    const QString key = keyOf(node);
+    const QString key = JournalTree::keyOf(node);
     if (!maybeSave())
         return;
     const DatabaseAction action(m_db);

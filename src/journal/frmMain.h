@@ -1,11 +1,10 @@
 #pragma once
 
-#include "widgets/Artwork.h"
+#include "journal/JournalOutline.h"
 #include "platform/Platform.h"
 
 #include <QDate>
 #include <QMainWindow>
-#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -44,8 +43,6 @@ public:
     // asked for. Throws DbError; nodes added before a failure stay.
     void LoadDreamTree(const bool& arrangeByDate);
 
-    // The key of a tree node ("MyDreams", "_2008", "_2008_3", "~17").
-    static QString keyOf(const QTreeWidgetItem* node);
     // The node with that key, null when there is none; reads the year it belongs to if needed.
     QTreeWidgetItem* nodeByKey(const QString& key);
 
@@ -77,9 +74,6 @@ private:
     void ShowUpdateReminder();
     void loadTreeReportingFailure();
     bool reportingTreeFailure(const std::function<void()>& load);
-    Connection& treeConnection();
-    void resetTree();
-    void loadYears();
     void readYear(QTreeWidgetItem& year);
     void reportError(const QString& text);
 
@@ -134,18 +128,9 @@ private:
     Platform m_platform;
     bool ArrangeByDate = true;
     std::unique_ptr<DictionaryCache> m_dictionary;
-    // Read once: every rebuild and every year read uses them.
-    struct TreePictures {
-        QIcon root = Artwork::treeRoot();
-        QIcon year = Artwork::treeYear();
-        QIcon month = Artwork::treeMonth();
-        QIcon entry = Artwork::treeEntry();
-    } m_treePictures;
-    // The arrangement the tree was built in, the connection it reads through, and its years
-    // whose months were not read yet.
+    // The arrangement the tree was built in, and what it is built from.
     bool m_treeByDate = true;
-    std::unique_ptr<Connection> m_treeConnection;
-    QSet<QString> m_unreadYears;
+    JournalOutline m_outline;
     // The stored entry the editor shows, and what it held when shown or last stored.
     std::optional<qint64> m_shownId;
     EditorContents m_shownContents;

@@ -3,6 +3,7 @@
 #include "fakes/TestEnvironment.h"
 #include "widgets/Artwork.h"
 #include "widgets/LinkLabel.h"
+#include "journal/JournalTree.h"
 #include "journal/frmMain.h"
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
@@ -66,7 +67,7 @@ QStringList treeLines(QTreeWidget* tree, bool openYears = true)
     QStringList lines;
     const std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
         lines.append(QString(depth * 2, QLatin1Char(' ')) +
-                     (item->isExpanded() ? QStringLiteral("+") : QString()) + frmMain::keyOf(item) +
+                     (item->isExpanded() ? QStringLiteral("+") : QString()) + JournalTree::keyOf(item) +
                      QLatin1Char(' ') + item->text(0));
         for (int i = 0; i < item->childCount(); ++i)
             walk(item->child(i), depth + 1);

@@ -1,6 +1,7 @@
 #include "data/Databases.h"
 #include "fakes/FakePlatform.h"
 #include "fakes/TestEnvironment.h"
+#include "journal/JournalTree.h"
 #include "journal/UserControl1.h"
 #include "journal/frmMain.h"
 
@@ -163,7 +164,7 @@ QList<Entry> TestJournalEditor::stored() const
 QString TestJournalEditor::selectedKey() const
 {
     const QList<QTreeWidgetItem*> selected = tree->selectedItems();
-    return selected.isEmpty() ? QStringLiteral("none") : frmMain::keyOf(selected.first());
+    return selected.isEmpty() ? QStringLiteral("none") : JournalTree::keyOf(selected.first());
 }
 
 QString TestJournalEditor::state() const
