@@ -3,8 +3,7 @@
 #include "common/AppInfo.h"
 #include "data/Databases.h"
 #include "data/DbError.h"
-#include "data/Transaction.h"
-#include "interpretation/DreamDictionary.h"
+#include "interpretation/DictionaryImport.h"
 #include "interpretation/UpdateFile.h"
 #include "widgets/DatabaseAction.h"
 #include "widgets/Named.h"
@@ -16,6 +15,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <vector>
 
 namespace {
 
@@ -144,23 +145,15 @@ void frmKeyUpdate::FillUpdateList()
 
 void frmKeyUpdate::MarkNewKeywords()
 {
-    Recordset& rsKeywords = m_db.rsKeywords();
-    const bool dictionaryEmpty = rsKeywords.recordCount() == 0;
+    DictionaryImport import(m_db.cnKeywords(), m_db.rsKeywords());
+    const bool dictionaryEmpty = import.dictionaryEmpty();
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ListView1->topLevelItem(i);
         if (dictionaryEmpty) {
             item->setCheckState(0, Qt::Unchecked);
             continue;
         }
-        // A keyword the dictionary cannot take is never offered as new.
-        const QString keyword = item->text(0);
-        bool exists = !DreamDictionary::acceptsKeyword(keyword);
-        if (!exists) {
-            rsKeywords.moveFirst();
-            rsKeywords.setFilter({QStringLiteral("Keyword"), keyword});
-            exists = !rsKeywords.eof();
-            rsKeywords.clearFilter();
-        }
+        const bool exists = !import.isNew(item->text(0));
         item->setCheckState(0, exists ? Qt::Unchecked : Qt::Checked);
         item->setText(markColumn, exists ? QStringLiteral("1") : QStringLiteral("0"));
     }
@@ -183,60 +176,32 @@ void frmKeyUpdate::cmdImport_Click()
     ImportCheckedKeywords();
 }
 
-// Each checked keyword the dictionary lacks is added. The dictionary's snapshot takes in every
-// row added, with its lookup index, so each look-up is one hash probe instead of a re-read of
-// the whole dictionary, and all rows are written in one transaction. After a failure the window
-// stays, so the import can be tried again (keywords added by then are not added twice).
+// Each checked keyword the dictionary lacks is added. After a failure the window stays, so the
+// import can be tried again (keywords added by then are not added twice).
 void frmKeyUpdate::ImportCheckedKeywords()
 {
-    Recordset& rsKeywords = m_db.rsKeywords();
-    int count = 0;
-    int added = 0;
-    QString failure;
-    try {
-        rsKeywords.clearFilter();
-        rsKeywords.requery(); // rows other programs stored meanwhile are seen too
-        WriteTransaction transaction(m_db.cnKeywords());
-        for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = ListView1->topLevelItem(i);
-            ProgressBar1->setValue(ProgressBar1->value() + 1);
-            if (item->checkState(0) != Qt::Checked)
-                continue;
-            ++count;
-            lblProgressbar->setText(QString::number(count) +
-                                    QStringLiteral(" keyword(s)s imported"));
-            const QString keyword = item->text(0);
-            if (!DreamDictionary::acceptsKeyword(keyword))
-                continue;
-            rsKeywords.setFilter({QStringLiteral("Keyword"), keyword});
-            const bool exists = !rsKeywords.eof();
-            if (!exists) {
-                rsKeywords.addNew();
-                rsKeywords.setField(u"Keyword", keyword);
-                rsKeywords.setField(u"Description", item->text(1));
-                rsKeywords.update();
-                ++added;
-            }
-            rsKeywords.clearFilter();
-        }
-        transaction.commit();
-    } catch (const DbError& error) {
-        failure = error.message();
+    std::vector<DictionaryImport::Keyword> checked;
+    std::vector<int> rowOf; // each checked keyword's row in the list
+    for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* item = ListView1->topLevelItem(i);
+        if (item->checkState(0) != Qt::Checked)
+            continue;
+        checked.push_back({item->text(0), item->text(1)});
+        rowOf.push_back(i);
     }
-    try {
-        rsKeywords.clearFilter();
-        rsKeywords.requery();
-    } catch (const DbError& error) {
-        if (failure.isEmpty())
-            failure = error.message();
-    }
-    if (!failure.isEmpty()) {
+    DictionaryImport import(m_db.cnKeywords(), m_db.rsKeywords());
+    const DictionaryImport::Outcome outcome = import.add(checked, [this, &rowOf](std::size_t n) {
+        ProgressBar1->setValue(rowOf[n - 1] + 1);
+        lblProgressbar->setText(QString::number(n) + QStringLiteral(" keyword(s)s imported"));
+    });
+    if (!outcome.failure.isEmpty()) {
         message(QStringLiteral("The import stopped after adding %1 keyword(s).\n\n%2")
-                    .arg(added)
-                    .arg(failure),
+                    .arg(outcome.added)
+                    .arg(outcome.failure),
                 QMessageBox::Warning);
         return;
     }
+    ProgressBar1->setValue(ProgressBar1->maximum()); // every row was gone through
     message(QStringLiteral("Dream Meanings Updated Successfully."), QMessageBox::Information);
     accept();
 }
