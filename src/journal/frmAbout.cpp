@@ -1,12 +1,12 @@
 #include "journal/frmAbout.h"
 
 #include "common/AppInfo.h"
+#include "support/WebLinks.h"
 #include "widgets/Artwork.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/Named.h"
 #include "widgets/Twips.h"
 #include "widgets/WindowSetup.h"
-#include "support/WebLinks.h"
 
 #include <QFrame>
 #include <QGridLayout>

@@ -6,8 +6,8 @@
 #include "interpretation/DreamDictionary.h"
 #include "interpretation/KeywordMatcher.h"
 #include "interpretation/frmKeyUpdate.h"
+#include "journal/DatePicker.h"
 #include "journal/JournalTree.h"
-#include "journal/UserControl1.h"
 #include "journal/frmAbout.h"
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
@@ -158,8 +158,8 @@ void frmMain::buildControls()
     // Nothing typed before an entry is begun or shown could be saved.
     rtbJournalText->setEnabled(false);
 
-    Check1 = button(QStringLiteral("Arrange by Name"), "Check1", 1815, 375, client);
-    Check1->setCheckable(true);
+    arrangeToggle = button(QStringLiteral("Arrange by Name"), "Check1", 1815, 375, client);
+    arrangeToggle->setCheckable(true);
 
     cmdPrint = button(QStringLiteral("&Print"), "cmdPrint", 1995, 375, client);
     cmdNewJournal =
@@ -181,41 +181,42 @@ void frmMain::buildControls()
 
     cmdAnalyze = button(QStringLiteral("&Analyze This Dream"), "cmdAnalyze", 4845, 375, client);
     cmdAnalyze->setFont(bold(cmdAnalyze->font()));
-    Command1 = button(QStringLiteral("Update Dream Dictionary"), "Command1", 1995, 375, client);
+    updateDictionaryButton =
+        button(QStringLiteral("Update Dream Dictionary"), "Command1", 1995, 375, client);
 
-    ucDTP = named(new UserControl1(m_platform.clock.today(), client), "ucDTP");
+    ucDTP = named(new DatePicker(m_platform.clock.today(), client), "ucDTP");
 
-    Label5 = named(
+    downloadLink = named(
         new LinkLabel(QStringLiteral("Click here to download the latest Dream Keywords Database"),
                       client),
         "Label5");
-    Label5->setAlignment(Qt::AlignCenter);
-    Label5->setWordWrap(true);
+    downloadLink->setAlignment(Qt::AlignCenter);
+    downloadLink->setWordWrap(true);
     // The designed width; as tall as the wrapped caption needs in the user's font.
-    Label5->setFixedWidth(Twips::px(2040));
-    Label5->setMinimumHeight(Twips::px(675));
+    downloadLink->setFixedWidth(Twips::px(2040));
+    downloadLink->setMinimumHeight(Twips::px(675));
 
-    Label6 = named(new LinkLabel(QStringLiteral("Keep your dreams and find their meaning: "
-                                                "visit the Velloran home page"),
-                                 client),
-                   "Label6");
-    Label6->setAlignment(Qt::AlignCenter);
+    homePageLink = named(new LinkLabel(QStringLiteral("Keep your dreams and find their meaning: "
+                                                      "visit the Velloran home page"),
+                                       client),
+                         "Label6");
+    homePageLink->setAlignment(Qt::AlignCenter);
 
     Frame5 = named(new QGroupBox(QStringLiteral("Velloran dream journal"), client), "Frame5");
     Label3 = named(new QLabel(QStringLiteral("Velloran is free. If it helps you remember your "
                                              "dreams, please support it."),
                               Frame5),
                    "Label3");
-    Label4 = named(new LinkLabel(QStringLiteral("Give Velloran your own name and logo"), Frame5),
-                   "Label4");
-    cmdReset = button(QStringLiteral("Donate"), "cmdReset", 1092, 312, Frame5);
+    coBrandLink = named(
+        new LinkLabel(QStringLiteral("Give Velloran your own name and logo"), Frame5), "Label4");
+    donateButton = button(QStringLiteral("Donate"), "cmdReset", 1092, 312, Frame5);
     cmdNav1 = button(QStringLiteral("Exit"), "cmdNav(1)", 1092, 312, Frame5);
 
     // Frame5: the promotional line above the Donate and Exit buttons.
     auto* frameLayout = new QGridLayout(Frame5);
     frameLayout->addWidget(Label3, 0, 0);
-    frameLayout->addWidget(Label4, 0, 1, 1, 2, Qt::AlignRight);
-    frameLayout->addWidget(cmdReset, 1, 1);
+    frameLayout->addWidget(coBrandLink, 0, 1, 1, 2, Qt::AlignRight);
+    frameLayout->addWidget(donateButton, 1, 1);
     frameLayout->addWidget(cmdNav1, 1, 2);
     frameLayout->setColumnStretch(0, 1);
     frameLayout->setContentsMargins(Twips::px(210), Twips::px(60), Twips::px(90), Twips::px(60));
@@ -224,7 +225,7 @@ void frmMain::buildControls()
     // Left: the tree over the arrangement toggle.
     auto* left = new QVBoxLayout;
     left->addWidget(tvDreams, 1);
-    left->addWidget(Check1, 0, Qt::AlignHCenter);
+    left->addWidget(arrangeToggle, 0, Qt::AlignHCenter);
 
     // Right, top: New Journal, the date and the name, with the download link beside them.
     auto* dateRow = new QHBoxLayout;
@@ -242,7 +243,7 @@ void frmMain::buildControls()
     headRows->addLayout(nameRow);
     auto* head = new QHBoxLayout;
     head->addLayout(headRows, 1);
-    head->addWidget(Label5, 0, Qt::AlignTop);
+    head->addWidget(downloadLink, 0, Qt::AlignTop);
 
     auto* editorButtons = new QHBoxLayout;
     editorButtons->addStretch(1);
@@ -251,7 +252,7 @@ void frmMain::buildControls()
 
     auto* analysisButtons = new QHBoxLayout;
     analysisButtons->addStretch(1);
-    analysisButtons->addWidget(Command1);
+    analysisButtons->addWidget(updateDictionaryButton);
     analysisButtons->addWidget(cmdAnalyze);
 
     auto* right = new QVBoxLayout;
@@ -268,7 +269,7 @@ void frmMain::buildControls()
     auto* page = new QVBoxLayout(client);
     page->setContentsMargins(Twips::px(30), 0, Twips::px(30), Twips::px(30));
     page->setSpacing(Twips::px(60));
-    page->addWidget(Label6);
+    page->addWidget(homePageLink);
     page->addLayout(columns, 1);
     page->addWidget(Frame5);
 }
@@ -295,10 +296,10 @@ void frmMain::buildMenus()
 
 void frmMain::setTabOrder()
 {
-    const QList<QWidget*> order{tvDreams,   txtJournalName, rtbJournalText, Check1,
-                                cmdPrint,   cmdNewJournal,  cmdSave,        cmdDelete,
-                                lvKeywords, cmdAnalyze,     cmdNav1,        cmdReset,
-                                cmdCancel,  ucDTP,          Command1};
+    const QList<QWidget*> order{
+        tvDreams,      txtJournalName, rtbJournalText, arrangeToggle, cmdPrint,
+        cmdNewJournal, cmdSave,        cmdDelete,      lvKeywords,    cmdAnalyze,
+        cmdNav1,       donateButton,   cmdCancel,      ucDTP,         updateDictionaryButton};
     // A control made of several (the date picker) takes its stops in their own order.
     QList<QWidget*> stops;
     for (QWidget* widget : order) {
@@ -319,18 +320,18 @@ void frmMain::connectHandlers()
 {
     connect(mnuExit1, &QAction::triggered, this, &frmMain::mnuExit1_Click);
     connect(cmdNav1, &QPushButton::clicked, this, [this] { cmdNav_Click(1); });
-    connect(Command1, &QPushButton::clicked, this, &frmMain::Command1_Click);
+    connect(updateDictionaryButton, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(mnuImport, &QAction::triggered, this, &frmMain::mnuImport_Click);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     connect(mnuOnline, &QAction::triggered, this, &frmMain::mnuOnline_Click);
     connect(mnuVisit, &QAction::triggered, this, &frmMain::mnuVisit_Click);
     connect(mnuUpdate, &QAction::triggered, this, &frmMain::mnuUpdate_Click);
     connect(mnuDonate, &QAction::triggered, this, &frmMain::mnuDonate_Click);
-    connect(cmdReset, &QPushButton::clicked, this, &frmMain::cmdReset_Click);
-    connect(Label4, &LinkLabel::clicked, this, &frmMain::Label4_Click);
-    connect(Label5, &LinkLabel::clicked, this, &frmMain::Label5_Click);
-    connect(Label6, &LinkLabel::clicked, this, &frmMain::Label6_Click);
-    connect(Check1, &QPushButton::clicked, this, &frmMain::Check1_Click);
+    connect(donateButton, &QPushButton::clicked, this, &frmMain::cmdReset_Click);
+    connect(coBrandLink, &LinkLabel::clicked, this, &frmMain::Label4_Click);
+    connect(downloadLink, &LinkLabel::clicked, this, &frmMain::Label5_Click);
+    connect(homePageLink, &LinkLabel::clicked, this, &frmMain::Label6_Click);
+    connect(arrangeToggle, &QPushButton::clicked, this, &frmMain::Check1_Click);
 
     connect(tvDreams, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* node) { tvDreams_NodeClick(node); });
@@ -455,10 +456,10 @@ void frmMain::tvDreams_Expand(QTreeWidgetItem* node)
 void frmMain::Check1_Click()
 {
     const DatabaseAction action(m_db);
-    ArrangeByDate = !Check1->isChecked();
+    ArrangeByDate = !arrangeToggle->isChecked();
     loadTreeReportingFailure();
-    Check1->setText(Check1->isChecked() ? QStringLiteral("Arrange by Date")
-                                        : QStringLiteral("Arrange by Name"));
+    arrangeToggle->setText(arrangeToggle->isChecked() ? QStringLiteral("Arrange by Date")
+                                                      : QStringLiteral("Arrange by Name"));
 }
 
 bool frmMain::ValidateJournalEntry()

@@ -26,7 +26,7 @@ class QTextCharFormat;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Recordset;
-class UserControl1;
+class DatePicker;
 
 // The main window: the journal tree on the left, the entry editor on the right, the analysis
 // results below it, the links and the menus.
@@ -140,28 +140,30 @@ private:
     // The open-file dialog's set-up for update files, made once at load.
     OpenFileRequest cdlg;
 
+    // Controls keep the object names the window's layout gives them; where that name says
+    // nothing, the member is named for its role.
     JournalTree* tvDreams = nullptr;
     QLineEdit* txtJournalName = nullptr;
     QLabel* Label1 = nullptr;
     QLabel* Label2 = nullptr;
     QTextEdit* rtbJournalText = nullptr;
-    QPushButton* Check1 = nullptr;
+    QPushButton* arrangeToggle = nullptr; // object name "Check1"
     QPushButton* cmdPrint = nullptr;
     QPushButton* cmdNewJournal = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
     QTreeWidget* lvKeywords = nullptr;
     QPushButton* cmdAnalyze = nullptr;
-    LinkLabel* Label6 = nullptr;
+    LinkLabel* homePageLink = nullptr; // object name "Label6"
     QGroupBox* Frame5 = nullptr;
-    QPushButton* cmdNav1 = nullptr; // element 1 of the button array cmdNav
-    QPushButton* cmdReset = nullptr;
+    QPushButton* cmdNav1 = nullptr;      // element 1 of the button array cmdNav
+    QPushButton* donateButton = nullptr; // object name "cmdReset"
     QLabel* Label3 = nullptr;
-    LinkLabel* Label4 = nullptr;
+    LinkLabel* coBrandLink = nullptr; // object name "Label4"
     QPushButton* cmdCancel = nullptr;
-    UserControl1* ucDTP = nullptr;
-    QPushButton* Command1 = nullptr;
-    LinkLabel* Label5 = nullptr;
+    DatePicker* ucDTP = nullptr;
+    QPushButton* updateDictionaryButton = nullptr; // object name "Command1"
+    LinkLabel* downloadLink = nullptr;             // object name "Label5"
 
     QMenu* mnuFile = nullptr;
     QAction* mnuImport = nullptr;

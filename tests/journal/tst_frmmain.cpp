@@ -1,12 +1,12 @@
 #include "data/Databases.h"
 #include "fakes/FakePlatform.h"
 #include "fakes/TestEnvironment.h"
-#include "widgets/Artwork.h"
-#include "widgets/LinkLabel.h"
 #include "journal/JournalTree.h"
 #include "journal/frmMain.h"
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
+#include "widgets/Artwork.h"
+#include "widgets/LinkLabel.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -67,8 +67,8 @@ QStringList treeLines(QTreeWidget* tree, bool openYears = true)
     QStringList lines;
     const std::function<void(QTreeWidgetItem*, int)> walk = [&](QTreeWidgetItem* item, int depth) {
         lines.append(QString(depth * 2, QLatin1Char(' ')) +
-                     (item->isExpanded() ? QStringLiteral("+") : QString()) + JournalTree::keyOf(item) +
-                     QLatin1Char(' ') + item->text(0));
+                     (item->isExpanded() ? QStringLiteral("+") : QString()) +
+                     JournalTree::keyOf(item) + QLatin1Char(' ') + item->text(0));
         for (int i = 0; i < item->childCount(); ++i)
             walk(item->child(i), depth + 1);
     };
@@ -208,7 +208,7 @@ void TestFrmMain::controlsAtFirstView_data()
     row("Label3", "QLabel", QString(), true);
     row("Label4", "LinkLabel", QString(), true);
     row("cmdCancel", "QPushButton", QStringLiteral("&Cancel"), false);
-    row("ucDTP", "UserControl1", QString(), true);
+    row("ucDTP", "DatePicker", QString(), true);
     row("Command1", "QPushButton", QStringLiteral("Update Dream Dictionary"), true);
     row("Label5", "LinkLabel",
         QStringLiteral("Click here to download the latest Dream Keywords Database"), true);

@@ -1,8 +1,8 @@
 #include "data/Databases.h"
 #include "fakes/FakePlatform.h"
 #include "fakes/TestEnvironment.h"
+#include "journal/DatePicker.h"
 #include "journal/JournalTree.h"
-#include "journal/UserControl1.h"
 #include "journal/frmMain.h"
 
 #include <QApplication>
@@ -86,7 +86,7 @@ private:
     QTreeWidget* tree = nullptr;
     QLineEdit* name = nullptr;
     QTextEdit* text = nullptr;
-    UserControl1* date = nullptr;
+    DatePicker* date = nullptr;
     QPushButton* cmdNewJournal = nullptr;
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
@@ -124,7 +124,7 @@ void TestJournalEditor::open()
     tree = m_window->findChild<QTreeWidget*>(QStringLiteral("tvDreams"));
     name = m_window->findChild<QLineEdit*>(QStringLiteral("txtJournalName"));
     text = m_window->findChild<QTextEdit*>(QStringLiteral("rtbJournalText"));
-    date = m_window->findChild<UserControl1*>(QStringLiteral("ucDTP"));
+    date = m_window->findChild<DatePicker*>(QStringLiteral("ucDTP"));
     cmdNewJournal = m_window->findChild<QPushButton*>(QStringLiteral("cmdNewJournal"));
     cmdSave = m_window->findChild<QPushButton*>(QStringLiteral("cmdSave"));
     cmdDelete = m_window->findChild<QPushButton*>(QStringLiteral("cmdDelete"));

@@ -1,4 +1,4 @@
-#include "journal/UserControl1.h"
+#include "journal/DatePicker.h"
 
 #include "widgets/Twips.h"
 
@@ -24,12 +24,13 @@ constexpr int dayCount = 31;
 
 } // namespace
 
-UserControl1::UserControl1(QDate today, QWidget* parent)
+DatePicker::DatePicker(QDate today, QWidget* parent)
     : QWidget(parent)
     , cboMonth(new QComboBox(this))
     , cboDate(new QComboBox(this))
     , cboYear(new QComboBox(this))
 {
+    setObjectName(QStringLiteral("UserControl1"));
     setFixedSize(Twips::size(3195, 400));
     // Focus given to the control (a tab stop, a click on its edge) goes to its first list.
     setFocusProxy(cboMonth);
@@ -54,7 +55,7 @@ UserControl1::UserControl1(QDate today, QWidget* parent)
     // today below goes through the same selection changes as any later pick.
     for (QComboBox* const list : {cboMonth, cboDate, cboYear}) {
         list->setCurrentIndex(-1);
-        connect(list, &QComboBox::currentIndexChanged, this, &UserControl1::onSelectionChanged);
+        connect(list, &QComboBox::currentIndexChanged, this, &DatePicker::onSelectionChanged);
     }
 
     const QDate first(firstYear, 1, 1);
@@ -67,7 +68,7 @@ UserControl1::UserControl1(QDate today, QWidget* parent)
 
 // The lists keep their designed widths; where the user's font would cut the longest month name
 // short, the three lists use a slightly smaller size of it.
-void UserControl1::fitMonthNames()
+void DatePicker::fitMonthNames()
 {
     QStyleOptionComboBox option;
     option.initFrom(cboMonth);
@@ -91,12 +92,12 @@ void UserControl1::fitMonthNames()
         list->setFont(font);
 }
 
-QColor UserControl1::ForeColor() const
+QColor DatePicker::ForeColor() const
 {
     return cboDate->palette().color(QPalette::Active, QPalette::ButtonText);
 }
 
-void UserControl1::setForeColor(const QColor& color)
+void DatePicker::setForeColor(const QColor& color)
 {
     for (QComboBox* const list : {cboMonth, cboDate, cboYear}) {
         QPalette palette = list->palette();
@@ -109,7 +110,7 @@ void UserControl1::setForeColor(const QColor& color)
     }
 }
 
-void UserControl1::setEnabled(bool enabled)
+void DatePicker::setEnabled(bool enabled)
 {
     enabledFlag = enabled;
     cboDate->setEnabled(enabled);
@@ -117,7 +118,7 @@ void UserControl1::setEnabled(bool enabled)
     cboYear->setEnabled(enabled);
 }
 
-QDate UserControl1::Value() const
+QDate DatePicker::Value() const
 {
     // Built from the indices, not the texts, so the locale's date order and month names play no
     // part.
@@ -125,7 +126,7 @@ QDate UserControl1::Value() const
             cboDate->currentIndex() + 1};
 }
 
-bool UserControl1::setValue(const QDate& date)
+bool DatePicker::setValue(const QDate& date)
 {
     if (!date.isValid() || date.year() < firstYear || date.year() > lastYear)
         return false;
@@ -137,20 +138,20 @@ bool UserControl1::setValue(const QDate& date)
     return true;
 }
 
-void UserControl1::setValueProperty(const QDate& date)
+void DatePicker::setValueProperty(const QDate& date)
 {
     if (!setValue(date))
-        qWarning("UserControl1: \"%s\" is not a date from 1980 to 2099; the lists keep theirs",
+        qWarning("DatePicker: \"%s\" is not a date from 1980 to 2099; the lists keep theirs",
                  qUtf8Printable(date.toString(Qt::ISODate)));
 }
 
-void UserControl1::onSelectionChanged()
+void DatePicker::onSelectionChanged()
 {
     ClampDayToMonth();
     Q_EMIT DateChanged();
 }
 
-void UserControl1::ClampDayToMonth()
+void DatePicker::ClampDayToMonth()
 {
     // Nothing to check against while the lists are still being filled.
     if (cboMonth->currentIndex() < 0 || cboYear->currentIndex() < 0)

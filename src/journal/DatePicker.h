@@ -6,11 +6,12 @@
 
 class QComboBox;
 
-// Date picker made of three drop-down lists (month, day, year) for 1 January 1980 to
+// The date picker, known to the window's layout as "UserControl1" (its object name until the
+// owner names its instance). Made of three drop-down lists (month, day, year) for 1 January 1980 to
 // 31 December 2099. The day list always offers 1 to 31; whenever any list changes, a day past the
 // end of the shown month is pulled back to that month's last day, so the lists never show an
 // impossible date.
-class UserControl1 final : public QWidget {
+class DatePicker final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor ForeColor READ ForeColor WRITE setForeColor)
     // Distinct from QWidget's lower-case "enabled": only the three lists follow this flag.
@@ -20,9 +21,9 @@ class UserControl1 final : public QWidget {
 public:
     // today: the date shown at first, from the caller's clock so tests can pin it. A date outside
     // the list range is shown as the nearest date inside it.
-    explicit UserControl1(QDate today, QWidget* parent = nullptr);
-    ~UserControl1() override = default;
-    Q_DISABLE_COPY_MOVE(UserControl1)
+    explicit DatePicker(QDate today, QWidget* parent = nullptr);
+    ~DatePicker() override = default;
+    Q_DISABLE_COPY_MOVE(DatePicker)
 
     // Text colour of the lists; reads the day list, writes all three.
     QColor ForeColor() const;

@@ -1,11 +1,10 @@
-#include "journal/UserControl1.h"
+#include "journal/DatePicker.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLocale>
 #include <QPalette>
 #include <QRegularExpression>
-#include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
 #include <QVBoxLayout>
@@ -14,40 +13,43 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-QComboBox* list(const UserControl1& control, const QString& name)
-{
-    return control.findChild<QComboBox*>(name);
-}
+const QStringList listNames{u"cboMonth"_s, u"cboDate"_s, u"cboYear"_s};
 
-// The date the lists display, read from the lists themselves rather than through Value().
-QDate shownDate(const UserControl1& control)
-{
-    const QComboBox* const month = list(control, u"cboMonth"_s);
-    const QComboBox* const day = list(control, u"cboDate"_s);
-    const QComboBox* const year = list(control, u"cboYear"_s);
-    if (!month || !day || !year)
-        return {};
-    return {year->currentText().toInt(), month->currentIndex() + 1, day->currentText().toInt()};
-}
-
-// Value() as every DateChanged receiver sees it, in order of the signals.
-class DateRecorder final {
+// A picker under test, with the date every DateChanged receiver saw, in order of the signals.
+class WatchedPicker final {
 public:
-    explicit DateRecorder(const UserControl1& control)
+    explicit WatchedPicker(QDate start)
+        : picker(start)
     {
-        QObject::connect(&control, &UserControl1::DateChanged, &context,
-                         [this, &control] { seen.append(control.Value()); });
+        QObject::connect(&picker, &DatePicker::DateChanged, &m_context,
+                         [this] { seen.append(picker.Value()); });
+    }
+    Q_DISABLE_COPY_MOVE(WatchedPicker)
+
+    // One of the three lists by name; a test fails on a missing list through QVERIFY(list).
+    QComboBox* list(const QString& name) const { return picker.findChild<QComboBox*>(name); }
+
+    // The date the lists display, read from the lists themselves rather than through Value().
+    QDate shown() const
+    {
+        const QComboBox* const month = list(u"cboMonth"_s);
+        const QComboBox* const day = list(u"cboDate"_s);
+        const QComboBox* const year = list(u"cboYear"_s);
+        if (!month || !day || !year)
+            return {};
+        return {year->currentText().toInt(), month->currentIndex() + 1, day->currentText().toInt()};
     }
 
+    DatePicker picker;
     QList<QDate> seen;
 
 private:
-    QObject context;
+    QObject m_context;
 };
 
 } // namespace
 
-class TestUserControl1 final : public QObject {
+class TestDatePicker final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
@@ -74,12 +76,12 @@ private Q_SLOTS:
     void foreColor();
 };
 
-void TestUserControl1::init()
+void TestDatePicker::init()
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
 }
 
-void TestUserControl1::showsInjectedToday_data()
+void TestDatePicker::showsInjectedToday_data()
 {
     QTest::addColumn<QDate>("today");
     QTest::addColumn<QDate>("shown");
@@ -93,23 +95,24 @@ void TestUserControl1::showsInjectedToday_data()
     QTest::newRow("after range") << QDate(2150, 6, 15) << QDate(2099, 12, 31);
 }
 
-void TestUserControl1::showsInjectedToday()
+void TestDatePicker::showsInjectedToday()
 {
     QFETCH(QDate, today);
     QFETCH(QDate, shown);
 
-    const UserControl1 control(today);
+    const WatchedPicker control(today);
 
-    QCOMPARE(shownDate(control), shown);
-    QCOMPARE(control.Value(), shown);
+    QCOMPARE(control.shown(), shown);
+    QCOMPARE(control.picker.Value(), shown);
 }
 
-void TestUserControl1::listsHoldFixedEntries()
+void TestDatePicker::listsHoldFixedEntries()
 {
-    const UserControl1 control(QDate(2005, 3, 14));
-    const QComboBox* const month = list(control, u"cboMonth"_s);
-    const QComboBox* const day = list(control, u"cboDate"_s);
-    const QComboBox* const year = list(control, u"cboYear"_s);
+    const WatchedPicker control(QDate(2005, 3, 14));
+    QCOMPARE(control.picker.objectName(), u"UserControl1"_s);
+    const QComboBox* const month = control.list(u"cboMonth"_s);
+    const QComboBox* const day = control.list(u"cboDate"_s);
+    const QComboBox* const year = control.list(u"cboYear"_s);
     QVERIFY(month && day && year);
     QVERIFY(!month->isEditable() && !day->isEditable() && !year->isEditable());
 
@@ -127,7 +130,7 @@ void TestUserControl1::listsHoldFixedEntries()
         QCOMPARE(year->itemText(i), QString::number(1980 + i));
 }
 
-void TestUserControl1::clampsDayToMonth_data()
+void TestDatePicker::clampsDayToMonth_data()
 {
     QTest::addColumn<QDate>("start");
     QTest::addColumn<QString>("listName");
@@ -155,7 +158,7 @@ void TestUserControl1::clampsDayToMonth_data()
         << QDate(2005, 1, 31) << u"cboMonth"_s << 11 << QDate(2005, 12, 31) << 1;
 }
 
-void TestUserControl1::clampsDayToMonth()
+void TestDatePicker::clampsDayToMonth()
 {
     QFETCH(QDate, start);
     QFETCH(QString, listName);
@@ -163,23 +166,21 @@ void TestUserControl1::clampsDayToMonth()
     QFETCH(QDate, expected);
     QFETCH(int, signalCount);
 
-    UserControl1 control(start);
-    QComboBox* const picked = list(control, listName);
+    WatchedPicker control(start);
+    QComboBox* const picked = control.list(listName);
     QVERIFY(picked);
-    const QSignalSpy spy(&control, &UserControl1::DateChanged);
-    const DateRecorder recorder(control);
 
     picked->setCurrentIndex(index);
 
-    QCOMPARE(shownDate(control), expected);
-    QCOMPARE(control.Value(), expected);
-    QCOMPARE(spy.count(), signalCount);
+    QCOMPARE(control.shown(), expected);
+    QCOMPARE(control.picker.Value(), expected);
+    QCOMPARE(control.seen.size(), signalCount);
     // Receivers only ever see the day already kept within the month.
-    for (const QDate& seen : recorder.seen)
+    for (const QDate& seen : control.seen)
         QCOMPARE(seen, expected);
 }
 
-void TestUserControl1::userPickClampsDay_data()
+void TestDatePicker::userPickClampsDay_data()
 {
     QTest::addColumn<QDate>("start");
     QTest::addColumn<QString>("listName");
@@ -197,7 +198,7 @@ void TestUserControl1::userPickClampsDay_data()
         << QDate(2005, 6, 15) << u"cboDate"_s << int(Qt::Key_End) << QDate(2005, 6, 30) << 2;
 }
 
-void TestUserControl1::userPickClampsDay()
+void TestDatePicker::userPickClampsDay()
 {
     QFETCH(QDate, start);
     QFETCH(QString, listName);
@@ -205,18 +206,17 @@ void TestUserControl1::userPickClampsDay()
     QFETCH(QDate, expected);
     QFETCH(int, signalCount);
 
-    UserControl1 control(start);
-    QComboBox* const picked = list(control, listName);
+    WatchedPicker control(start);
+    QComboBox* const picked = control.list(listName);
     QVERIFY(picked);
-    const QSignalSpy spy(&control, &UserControl1::DateChanged);
 
     QTest::keyClick(picked, Qt::Key(key));
 
-    QCOMPARE(shownDate(control), expected);
-    QCOMPARE(spy.count(), signalCount);
+    QCOMPARE(control.shown(), expected);
+    QCOMPARE(control.seen.size(), signalCount);
 }
 
-void TestUserControl1::setValueShowsDate_data()
+void TestDatePicker::setValueShowsDate_data()
 {
     QTest::addColumn<QDate>("shown");
     QTest::addColumn<QDate>("date");
@@ -229,25 +229,23 @@ void TestUserControl1::setValueShowsDate_data()
     QTest::newRow("last day of range") << QDate(1980, 1, 1) << QDate(2099, 12, 31);
 }
 
-void TestUserControl1::setValueShowsDate()
+void TestDatePicker::setValueShowsDate()
 {
     QFETCH(QDate, shown);
     QFETCH(QDate, date);
 
-    UserControl1 control(shown);
-    const QSignalSpy spy(&control, &UserControl1::DateChanged);
-    const DateRecorder recorder(control);
+    WatchedPicker control(shown);
 
-    QVERIFY(control.setValue(date));
+    QVERIFY(control.picker.setValue(date));
 
-    QCOMPARE(shownDate(control), date);
-    QCOMPARE(control.Value(), date);
-    QVERIFY(spy.count() > 0);
-    for (const QDate& seen : recorder.seen)
+    QCOMPARE(control.shown(), date);
+    QCOMPARE(control.picker.Value(), date);
+    QVERIFY(!control.seen.isEmpty());
+    for (const QDate& seen : control.seen)
         QVERIFY2(seen.isValid(), "a receiver saw a day past the end of the month");
 }
 
-void TestUserControl1::setValueRefusesOutOfRange_data()
+void TestDatePicker::setValueRefusesOutOfRange_data()
 {
     QTest::addColumn<QDate>("date");
 
@@ -256,34 +254,33 @@ void TestUserControl1::setValueRefusesOutOfRange_data()
     QTest::newRow("invalid date") << QDate();
 }
 
-void TestUserControl1::setValueRefusesOutOfRange()
+void TestDatePicker::setValueRefusesOutOfRange()
 {
     QFETCH(QDate, date);
 
-    UserControl1 control(QDate(2005, 3, 14));
-    const QSignalSpy spy(&control, &UserControl1::DateChanged);
+    WatchedPicker control(QDate(2005, 3, 14));
 
-    QVERIFY(!control.setValue(date));
+    QVERIFY(!control.picker.setValue(date));
 
-    QCOMPARE(shownDate(control), QDate(2005, 3, 14));
-    QCOMPARE(spy.count(), 0);
+    QCOMPARE(control.shown(), QDate(2005, 3, 14));
+    QVERIFY(control.seen.isEmpty());
 }
 
-void TestUserControl1::valuePropertyWritesLikeSetValue()
+void TestDatePicker::valuePropertyWritesLikeSetValue()
 {
-    UserControl1 control(QDate(2027, 1, 31));
+    WatchedPicker control(QDate(2027, 1, 31));
 
-    QVERIFY(control.setProperty("Value", QDate(2028, 2, 29)));
-    QCOMPARE(shownDate(control), QDate(2028, 2, 29));
-    QCOMPARE(control.property("Value").toDate(), QDate(2028, 2, 29));
+    QVERIFY(control.picker.setProperty("Value", QDate(2028, 2, 29)));
+    QCOMPARE(control.shown(), QDate(2028, 2, 29));
+    QCOMPARE(control.picker.property("Value").toDate(), QDate(2028, 2, 29));
 
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"2100-01-01"_s));
     // setProperty only reports whether the property exists; the refusal shows in the lists.
-    QVERIFY(control.setProperty("Value", QDate(2100, 1, 1)));
-    QCOMPARE(shownDate(control), QDate(2028, 2, 29));
+    QVERIFY(control.picker.setProperty("Value", QDate(2100, 1, 1)));
+    QCOMPARE(control.shown(), QDate(2028, 2, 29));
 }
 
-void TestUserControl1::valueIgnoresLocale_data()
+void TestDatePicker::valueIgnoresLocale_data()
 {
     QTest::addColumn<QLocale>("locale");
     QTest::addColumn<QDate>("date");
@@ -294,28 +291,28 @@ void TestUserControl1::valueIgnoresLocale_data()
     QTest::newRow("French") << QLocale(QLocale::French) << QDate(2005, 3, 14);
 }
 
-void TestUserControl1::valueIgnoresLocale()
+void TestDatePicker::valueIgnoresLocale()
 {
     QFETCH(QLocale, locale);
     QFETCH(QDate, date);
     QLocale::setDefault(locale);
 
-    UserControl1 control(QDate(2020, 7, 20));
-    QVERIFY(control.setValue(date));
+    WatchedPicker control(QDate(2020, 7, 20));
+    QVERIFY(control.picker.setValue(date));
 
-    QCOMPARE(control.Value(), date);
+    QCOMPARE(control.picker.Value(), date);
     // The month names do follow the locale.
-    const QComboBox* const month = list(control, u"cboMonth"_s);
+    const QComboBox* const month = control.list(u"cboMonth"_s);
     QVERIFY(month);
     QCOMPARE(month->currentText(), locale.standaloneMonthName(date.month(), QLocale::LongFormat));
 }
 
-void TestUserControl1::sizeIsFixed()
+void TestDatePicker::sizeIsFixed()
 {
     const QSize fixed(213, 27);
     QWidget container;
     auto* const layout = new QVBoxLayout(&container);
-    auto* const control = new UserControl1(QDate(2005, 3, 14), &container);
+    auto* const control = new DatePicker(QDate(2005, 3, 14), &container);
     layout->addWidget(control);
     QCOMPARE(control->size(), fixed);
 
@@ -330,19 +327,19 @@ void TestUserControl1::sizeIsFixed()
     QCOMPARE(control->size(), fixed);
 }
 
-void TestUserControl1::enabledReadsFalseBeforeFirstWrite()
+void TestDatePicker::enabledReadsFalseBeforeFirstWrite()
 {
-    const UserControl1 control(QDate(2005, 3, 14));
+    const WatchedPicker control(QDate(2005, 3, 14));
 
-    QVERIFY(!control.Enabled());
-    for (const QString& name : {u"cboMonth"_s, u"cboDate"_s, u"cboYear"_s}) {
-        const QComboBox* const combo = list(control, name);
+    QVERIFY(!control.picker.Enabled());
+    for (const QString& name : listNames) {
+        const QComboBox* const combo = control.list(name);
         QVERIFY(combo);
         QVERIFY2(combo->isEnabled(), qPrintable(name));
     }
 }
 
-void TestUserControl1::enabledSwitchesOnlyTheLists_data()
+void TestDatePicker::enabledSwitchesOnlyTheLists_data()
 {
     QTest::addColumn<bool>("viaProperty");
 
@@ -350,48 +347,46 @@ void TestUserControl1::enabledSwitchesOnlyTheLists_data()
     QTest::newRow("property") << true;
 }
 
-void TestUserControl1::enabledSwitchesOnlyTheLists()
+void TestDatePicker::enabledSwitchesOnlyTheLists()
 {
     QFETCH(bool, viaProperty);
 
-    UserControl1 control(QDate(2005, 3, 14));
-    const QStringList names{u"cboMonth"_s, u"cboDate"_s, u"cboYear"_s};
+    WatchedPicker control(QDate(2005, 3, 14));
 
     for (const bool enabled : {true, false, true}) {
         if (viaProperty)
-            QVERIFY(control.setProperty("Enabled", enabled));
+            QVERIFY(control.picker.setProperty("Enabled", enabled));
         else
-            control.setEnabled(enabled);
-        QCOMPARE(control.Enabled(), enabled);
-        QVERIFY(control.isEnabled());
-        for (const QString& name : names) {
-            const QComboBox* const combo = list(control, name);
+            control.picker.setEnabled(enabled);
+        QCOMPARE(control.picker.Enabled(), enabled);
+        QVERIFY(control.picker.isEnabled());
+        for (const QString& name : listNames) {
+            const QComboBox* const combo = control.list(name);
             QVERIFY(combo);
             QVERIFY2(combo->isEnabled() == enabled, qPrintable(name));
         }
     }
 }
 
-void TestUserControl1::foreColor()
+void TestDatePicker::foreColor()
 {
-    UserControl1 control(QDate(2005, 3, 14));
-    const QStringList names{u"cboMonth"_s, u"cboDate"_s, u"cboYear"_s};
-    const QComboBox* const day = list(control, u"cboDate"_s);
+    WatchedPicker control(QDate(2005, 3, 14));
+    const QComboBox* const day = control.list(u"cboDate"_s);
     QVERIFY(day);
-    QCOMPARE(control.ForeColor(),
+    QCOMPARE(control.picker.ForeColor(),
              QApplication::palette(day).color(QPalette::Active, QPalette::ButtonText));
 
     const QColor colour(200, 30, 40);
-    control.setForeColor(colour);
+    control.picker.setForeColor(colour);
 
-    QCOMPARE(control.ForeColor(), colour);
-    for (const QString& name : names) {
-        const QComboBox* const combo = list(control, name);
+    QCOMPARE(control.picker.ForeColor(), colour);
+    for (const QString& name : listNames) {
+        const QComboBox* const combo = control.list(name);
         QVERIFY(combo);
         QCOMPARE(combo->palette().color(QPalette::Active, QPalette::ButtonText), colour);
         QCOMPARE(combo->palette().color(QPalette::Active, QPalette::Text), colour);
     }
 }
 
-QTEST_MAIN(TestUserControl1)
-#include "tst_usercontrol1.moc"
+QTEST_MAIN(TestDatePicker)
+#include "tst_datepicker.moc"
