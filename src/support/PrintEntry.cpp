@@ -166,9 +166,10 @@ bool printTo(QPrinter& printer, const EntryToPrint& entry)
     const qreal pageHeight = pageSize.height();
     static_cast<void>(layout->documentSize()); // finishes the layout before lines are read
 
-    // Line by line rather than through the document layout's draw(), which also draws the line
-    // just above the area asked for: clipped away on paper, but its words would still be in the
-    // PDF's text twice.
+    // Line by line rather than through the document layout's draw() (or QTextDocument::print(),
+    // which uses it), which also draws the line just above the area asked for: clipped away on
+    // paper, but its words would still be in the PDF's text twice. print() also gives no word
+    // when the printer cannot start.
     painter.setPen(Qt::black); // paper is white whatever the desktop's colour scheme
     int page = 0;
     for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
