@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -78,10 +79,11 @@ void frmKeyUpdate::message(const QString& text, QMessageBox::Icon icon)
 }
 
 bool frmKeyUpdate::importFile(Databases& databases, Platform platform, const QString& fileName,
-                              QWidget* owner)
+                              QWidget* owner, std::function<void(int)> imported)
 {
     auto window = std::make_unique<frmKeyUpdate>(databases, platform, owner);
     window->setFileName(fileName);
+    window->m_imported = std::move(imported);
     {
         const DatabaseAction action(databases);
         if (!window->ProcessUpdateData())
@@ -202,6 +204,8 @@ void frmKeyUpdate::ImportCheckedKeywords()
         return;
     }
     ProgressBar1->setValue(ProgressBar1->maximum()); // every row was gone through
+    if (m_imported)
+        m_imported(outcome.added);
     message(QStringLiteral("Dream Meanings Updated Successfully."), QMessageBox::Information);
     accept();
 }

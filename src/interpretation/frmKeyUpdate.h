@@ -4,6 +4,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <memory>
 
 class Databases;
@@ -31,8 +32,9 @@ public:
 
     // Reads and, when the file is sound, shows the import window for `fileName`: modal over
     // `owner`, or, without an owner, modeless, deleting itself when closed. True when shown.
+    // `imported` hears how many keywords were added once an import succeeded.
     static bool importFile(Databases& databases, Platform platform, const QString& fileName,
-                           QWidget* owner);
+                           QWidget* owner, std::function<void(int)> imported = {});
 
 private:
     void FillUpdateList();
@@ -48,6 +50,7 @@ private:
     // cnUpdate and rsUpdate: the update file's private connection and its rows, for as long as
     // the window lives.
     std::unique_ptr<UpdateFile> m_update;
+    std::function<void(int)> m_imported;
 
     QLabel* lblInfo = nullptr;
     QProgressBar* ProgressBar1 = nullptr;

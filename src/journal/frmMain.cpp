@@ -21,13 +21,16 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlDatabase>
+#include <QStatusBar>
 #include <QStringBuilder>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -113,10 +116,14 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
     buildMenus();
     setTabOrder();
     connectHandlers();
+    addShortcuts();
+    statusBar()->setObjectName(QStringLiteral("statusLine"));
 
-    // The client area below the menu bar starts at its designed size, centred on the screen.
+    // The client area between the menu bar and the status line starts at its designed size,
+    // centred on the screen.
     const QSize client = Twips::size(11865, 6960);
-    resize(client.width(), client.height() + menuBar()->sizeHint().height());
+    resize(client.width(),
+           client.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     centreOnScreen(*this);
 
     Form_Load();
@@ -155,6 +162,8 @@ void frmMain::buildControls()
 
     rtbJournalText = named(new QTextEdit(client), "rtbJournalText");
     rtbJournalText->setAcceptRichText(false);
+    // A dream needs no typed tab: Tab moves on, as everywhere else in the window.
+    rtbJournalText->setTabChangesFocus(true);
     // Nothing typed before an entry is begun or shown could be saved.
     rtbJournalText->setEnabled(false);
 
@@ -348,6 +357,71 @@ void frmMain::connectHandlers()
     connect(cmdCancel, &QPushButton::clicked, this, &frmMain::cmdCancel_Click);
 }
 
+// Standard keys beside the described access keys, which stay as they are. Menu commands show
+// their keys in the menu; a button's key shows in its tooltip and presses it only while it is
+// enabled.
+void frmMain::addShortcuts()
+{
+    mnuImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    mnuExit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    mnuOnline->setShortcut(QKeySequence(Qt::Key_F1));
+    updateDictionaryButton->setToolTip(QStringLiteral("Update the dream dictionary (Ctrl+I)"));
+
+    const auto pressWith = [this](QPushButton* pressed, const QList<QKeySequence>& keys,
+                                  const QString& what) {
+        auto* action = new QAction(what, this);
+        action->setShortcuts(keys);
+        connect(action, &QAction::triggered, pressed, [pressed] { pressed->click(); });
+        addAction(action);
+        pressed->setToolTip(
+            QStringLiteral("%1 (%2)").arg(what, keys.first().toString(QKeySequence::NativeText)));
+    };
+    pressWith(cmdNewJournal, {QKeySequence(Qt::CTRL | Qt::Key_N)},
+              QStringLiteral("Start a new journal entry"));
+    pressWith(cmdSave, {QKeySequence(Qt::CTRL | Qt::Key_S)},
+              QStringLiteral("Save or update this entry"));
+    pressWith(cmdPrint, {QKeySequence(Qt::CTRL | Qt::Key_P)}, QStringLiteral("Print this entry"));
+    pressWith(cmdAnalyze,
+              {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)},
+              QStringLiteral("Analyze this dream"));
+
+    // The date in one key from anywhere: the picker hands its focus to the month list.
+    auto* toDate = new QAction(QStringLiteral("Go to the journal date"), this);
+    toDate->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_D));
+    connect(toDate, &QAction::triggered, this,
+            [this] { ucDTP->setFocus(Qt::ShortcutFocusReason); });
+    addAction(toDate);
+    // The name and text boxes would take Ctrl+D as "delete a character" on this desktop.
+    txtJournalName->installEventFilter(this);
+    rtbJournalText->installEventFilter(this);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_D))
+            return true; // not taken by the box, so the window's shortcut runs
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void frmMain::tell(const QString& text)
+{
+    statusBar()->showMessage(text, 10000);
+}
+
+void frmMain::clearResults()
+{
+    lvKeywords->clear();
+}
+
+QString frmMain::entryTitle(qint64 id)
+{
+    const QTreeWidgetItem* node = nodeByKey(QLatin1Char('~') + QString::number(id));
+    return node ? node->text(0) : QString();
+}
+
 void frmMain::Form_Load()
 {
     ShowUpdateReminder();
@@ -489,6 +563,7 @@ bool frmMain::ShowJournalEntry(const QString& key)
         rs.setFilter({QStringLiteral("ID"), id});
         if (rs.eof())
             throw DbError(QStringLiteral("The entry is no longer in the journal."));
+        clearResults();
         txtJournalName->setEnabled(true);
         txtJournalName->setText(rs.field(u"JournalName").toString());
         rtbJournalText->setEnabled(true);
@@ -531,6 +606,7 @@ void frmMain::ClearJournalEditor()
     rtbJournalText->setEnabled(false);
     txtJournalName->clear();
     rtbJournalText->clear();
+    clearResults();
     // Today lies in the picker's range on any working clock; otherwise the date stays as it was.
     if (!ucDTP->setValue(m_platform.clock.today()))
         qWarning("Today's date is outside the date picker's range");
@@ -624,6 +700,7 @@ bool frmMain::storeNewEntry()
         return false;
     }
     showStored(id);
+    tell(QStringLiteral("Saved %1.").arg(entryTitle(id)));
     return true;
 }
 
@@ -649,6 +726,7 @@ bool frmMain::storeShownEntry()
     rs.clearFilter();
     m_storedDateShown = m_storedDateShown || withDate;
     showStored(id);
+    tell(QStringLiteral("Updated %1.").arg(entryTitle(id)));
     return true;
 }
 
@@ -691,6 +769,7 @@ void frmMain::cmdDelete_Click()
     const QString key = JournalTree::keyOf(node);
     if (!key.contains(QLatin1Char('~')))
         return;
+    const QString title = node->text(0);
     const QString monthKey = JournalTree::keyOf(node->parent());
     const QString yearKey =
         node->parent() ? JournalTree::keyOf(node->parent()->parent()) : QString();
@@ -729,6 +808,7 @@ void frmMain::cmdDelete_Click()
         position = tvDreams->topLevelItem(0);
     if (position)
         selectAndExpand(position);
+    tell(QStringLiteral("Deleted %1.").arg(title));
 }
 
 void frmMain::cmdCancel_Click()
@@ -817,7 +897,10 @@ void frmMain::mnuImport_Click()
 
 void frmMain::importUpdateFile(const QString& fileName)
 {
-    frmKeyUpdate::importFile(m_db, m_platform, fileName, this);
+    frmKeyUpdate::importFile(m_db, m_platform, fileName, this, [this](int added) {
+        tell(added == 1 ? QStringLiteral("Added 1 keyword to the dream dictionary.")
+                        : QStringLiteral("Added %1 keywords to the dream dictionary.").arg(added));
+    });
 }
 
 int frmMain::FindReplace(QTextEdit& pRTBName, const QString& pstrReplaceThis)
@@ -886,6 +969,10 @@ void frmMain::cmdAnalyze_Click()
     all.select(QTextCursor::Document);
     rtbJournalText->setTextCursor(all);
     progress.setValue(100);
+    const std::size_t symbols = found.records.size();
+    tell(symbols == 0   ? QStringLiteral("No symbols found in this dream.")
+         : symbols == 1 ? QStringLiteral("Found 1 symbol in this dream.")
+                        : QStringLiteral("Found %1 symbols in this dream.").arg(symbols));
 }
 
 // The dictionary as stored now. When it cannot be read again, the analysis goes on with it as last
@@ -919,7 +1006,13 @@ void frmMain::cmdPrint_Click()
         const QTreeWidgetItem* row = lvKeywords->topLevelItem(i);
         entry.keywords.append({row->text(0), row->text(1)});
     }
-    printEntry(this, m_platform.printing, entry);
+    // The page size defaults to the one of the user's locale.
+    QPrinter printer(QPrinter::HighResolution);
+    if (!printEntry(this, m_platform.printing, printer, entry))
+        return;
+    tell(QStringLiteral("Printed to %1.")
+             .arg(printer.outputFileName().isEmpty() ? printer.printerName()
+                                                     : printer.outputFileName()));
 }
 
 void frmMain::mnuOnline_Click()

@@ -56,6 +56,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // What the editor holds, to tell whether it was changed since it was filled.
@@ -69,6 +70,13 @@ private:
     void buildMenus();
     void setTabOrder();
     void connectHandlers();
+    void addShortcuts();
+    // A short line in the status bar about what the user's last command did.
+    void tell(const QString& text);
+    // The analysis results belong to the text they were found in: gone with it.
+    void clearResults();
+    // The shown entry as the tree names it ("Name (3-14-2005)"), empty when it is not in the tree.
+    QString entryTitle(qint64 id);
 
     void Form_Load();
     void ShowUpdateReminder();

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
@@ -65,6 +66,8 @@ private Q_SLOTS:
 
     void findsAndMarks_data();
     void findsAndMarks();
+    void resultsGoWithTheirText_data();
+    void resultsGoWithTheirText();
     void rowsFollowDictionaryOrderWithDuplicates();
     void secondRunClearsOldMarksAndSeesDictionaryChanges();
     void matcherIsBuiltOncePerDictionary();
@@ -204,6 +207,65 @@ void TestAnalysis::findsAndMarks()
     QCOMPARE(rows(), expectedRows);
     QCOMPARE(boldRuns(*text->document()), marked);
     QVERIFY(m_fake.messages.shown.isEmpty());
+    const QString said = m_window->statusBar()->currentMessage();
+    QVERIFY2(found.isEmpty() ? said == QStringLiteral("No symbols found in this dream.")
+                             : said.contains(QString::number(found.size())),
+             qPrintable(said));
+}
+
+void TestAnalysis::resultsGoWithTheirText_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("another entry shown") << QStringLiteral("show");
+    QTest::newRow("editor cleared") << QStringLiteral("cancel");
+    QTest::newRow("new entry started") << QStringLiteral("new");
+}
+
+// A list of meanings for another dream would be a wrong result.
+void TestAnalysis::resultsGoWithTheirText()
+{
+    QFETCH(QString, change);
+    const QString journal = m_env->path() + QStringLiteral("/data/Dreams.dll");
+    const qint64 first = TestEnvironment::addEntry(journal, 2008, 3, 14, QStringLiteral("First"),
+                                                   QStringLiteral("a cat on the roof"));
+    const qint64 second = TestEnvironment::addEntry(journal, 2008, 3, 15, QStringLiteral("Second"),
+                                                    QStringLiteral("a cat again"));
+    open({QStringLiteral("cat")}, QString());
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    auto* tree = m_window->findChild<QTreeWidget*>(QStringLiteral("tvDreams"));
+    const auto click = [&](qint64 id) {
+        QTreeWidgetItem* node = m_window->nodeByKey(QLatin1Char('~') + QString::number(id));
+        QVERIFY(node);
+        node->parent()->parent()->setExpanded(true);
+        node->parent()->setExpanded(true);
+        tree->scrollToItem(node);
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                          tree->visualItemRect(node).center());
+    };
+    if (change == QStringLiteral("cancel")) { // Cancel only ends composing
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("cmdNewJournal")),
+                          Qt::LeftButton);
+        text->setPlainText(QStringLiteral("a cat in a new dream"));
+    } else {
+        click(first);
+    }
+    // Ctrl+Return analyses from the text box.
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Return, Qt::ControlModifier);
+    QCOMPARE(rows().size(), 1);
+    QCOMPARE(boldRuns(*text->document()), QStringList{QStringLiteral("cat")});
+
+    if (change == QStringLiteral("show"))
+        click(second);
+    else if (change == QStringLiteral("cancel"))
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("cmdCancel")),
+                          Qt::LeftButton);
+    else
+        QTest::mouseClick(m_window->findChild<QPushButton*>(QStringLiteral("cmdNewJournal")),
+                          Qt::LeftButton);
+    QVERIFY(rows().isEmpty());
+    QVERIFY(boldRuns(*text->document()).isEmpty());
 }
 
 void TestAnalysis::rowsFollowDictionaryOrderWithDuplicates()

@@ -15,6 +15,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -436,6 +437,8 @@ void TestImport::menuImportsSeveralFilesInTurnAndAnalysisSeesThem()
     QVERIFY(m_fake.files.asked.first().filter.contains(QStringLiteral("*.udj")));
     QVERIFY(m_fake.files.asked.first().allowMany);
     QCOMPARE(dictionary().size(), 4);
+    QCOMPARE(main.statusBar()->currentMessage(),
+             QStringLiteral("Added 1 keyword to the dream dictionary."));
 
     // The "Update Dream Dictionary" button runs the same command; cancelling does nothing.
     m_fake.files.answer.clear();

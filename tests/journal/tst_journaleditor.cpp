@@ -5,10 +5,12 @@
 #include "journal/JournalTree.h"
 #include "journal/frmMain.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStatusBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeWidget>
@@ -66,6 +68,9 @@ private Q_SLOTS:
     void entriesWrittenByAnotherProgram();
     void idsBeyond32Bits();
     void formattedTextIsStoredPlain();
+    void keyboardOnlyEntry();
+    void shortcutsShowWhereTheyAre_data();
+    void shortcutsShowWhereTheyAre();
 
 private:
     void open();
@@ -792,6 +797,90 @@ void TestJournalEditor::formattedTextIsStoredPlain()
     QCOMPARE(stored().first().text, QStringLiteral("dark water"));
     clickNode(QStringLiteral("~1"));
     QVERIFY(!text->toHtml().contains(QStringLiteral("font-weight:700")));
+}
+
+// A whole entry written, dated, saved, changed and deleted without the mouse, each step told in
+// the status line.
+void TestJournalEditor::keyboardOnlyEntry()
+{
+    open();
+    const auto status = [this] {
+        return m_window->statusBar()->currentMessage();
+    };
+    tree->setFocus();
+    // A disabled button's key does nothing.
+    QVERIFY(!cmdSave->isEnabled());
+    QTest::keyClick(tree, Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(m_fake.messages.shown.isEmpty());
+    QTest::keyClick(tree, Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(!cmdNewJournal->isEnabled());
+    QCOMPARE(QApplication::focusWidget(), name);
+    QTest::keyClicks(name, QStringLiteral("Flight"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), text);
+    QTest::keyClicks(text, QStringLiteral("I flew"));
+    // Tab leaves the text instead of typing a tab; Shift+Tab comes back.
+    QTest::keyClick(text, Qt::Key_Tab);
+    QCOMPARE(text->toPlainText(), QStringLiteral("I flew"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("Check1"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), text);
+    // Ctrl+D reaches the date from the text box, which would otherwise take it.
+    QTest::keyClick(text, Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(text->toPlainText(), QStringLiteral("I flew"));
+    QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("cboMonth"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); // November
+    QCOMPARE(date->Value(), QDate(2026, 11, 12));
+
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(stored(),
+             (QList<Entry>{{QStringLiteral("Flight"), QStringLiteral("I flew"), 2026, 11, 12}}));
+    QCOMPARE(status(), QStringLiteral("Saved Flight (11-12-2026)."));
+
+    text->setFocus();
+    QTest::keyClicks(text, QStringLiteral(" high"));
+    QTest::keyClick(text, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(stored().first().text, QStringLiteral("I flew high"));
+    QCOMPARE(status(), QStringLiteral("Updated Flight (11-12-2026)."));
+
+    m_fake.messages.answers = {QMessageBox::Yes};
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Delete);
+    QVERIFY(stored().isEmpty());
+    QCOMPARE(status(), QStringLiteral("Deleted Flight (11-12-2026)."));
+}
+
+void TestJournalEditor::shortcutsShowWhereTheyAre_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("new") << QStringLiteral("cmdNewJournal") << QStringLiteral("Ctrl+N");
+    QTest::newRow("save") << QStringLiteral("cmdSave") << QStringLiteral("Ctrl+S");
+    QTest::newRow("print") << QStringLiteral("cmdPrint") << QStringLiteral("Ctrl+P");
+    QTest::newRow("analyze") << QStringLiteral("cmdAnalyze") << QStringLiteral("Ctrl+Return");
+    QTest::newRow("dictionary button") << QStringLiteral("Command1") << QStringLiteral("Ctrl+I");
+    QTest::newRow("import") << QStringLiteral("mnuImport") << QStringLiteral("Ctrl+I");
+    QTest::newRow("exit") << QStringLiteral("mnuExit1") << QStringLiteral("Ctrl+Q");
+    QTest::newRow("help") << QStringLiteral("mnuOnline") << QStringLiteral("F1");
+}
+
+// Buttons keep their access keys and tell their standard key in the tooltip; menu commands show
+// it beside their caption.
+void TestJournalEditor::shortcutsShowWhereTheyAre()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, keys);
+    open();
+    if (auto* action = m_window->findChild<QAction*>(control)) {
+        QCOMPARE(action->shortcut().toString(), keys);
+        return;
+    }
+    auto* button = m_window->findChild<QPushButton*>(control);
+    QVERIFY(button);
+    QVERIFY2(button->toolTip().contains(QLatin1Char('(') + keys + QLatin1Char(')')),
+             qPrintable(button->toolTip()));
+    // The access key stays: the caption's "&" is still there.
+    QVERIFY(button->text().contains(QLatin1Char('&')) || control == QStringLiteral("Command1"));
 }
 
 QTEST_MAIN(TestJournalEditor)
