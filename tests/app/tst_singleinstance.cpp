@@ -164,7 +164,9 @@ void TestSingleInstance::socketIsOwnerOnlyAndGoesWithTheInstance()
         struct stat status {};
         QCOMPARE(::stat(QFile::encodeName(socketPath(dir)).constData(), &status), 0);
         QVERIFY(S_ISSOCK(status.st_mode));
-        QCOMPARE(status.st_mode & 0777, mode_t(0600));
+        // Whether the owner's execute bit is set too says nothing about who may connect.
+        QCOMPARE(status.st_mode & (S_IRUSR | S_IWUSR), mode_t(S_IRUSR | S_IWUSR));
+        QCOMPARE(status.st_mode & (S_IRWXG | S_IRWXO), mode_t(0));
         // Nothing but the lock and the socket: the folder it was bound in is gone.
         QCOMPARE(
             QDir(dir.path())
