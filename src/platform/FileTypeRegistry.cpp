@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -58,8 +57,6 @@ private:
     QString m_path;
 };
 
-using GLibKeyFile = std::unique_ptr<GKeyFile, GLibRelease<g_key_file_free>>;
-
 // The program a desktop entry's command line starts, as an absolute path with symbolic links
 // resolved (the running program's own path has them resolved too); empty when it starts none.
 QString programOf(const char* commandLine)
@@ -80,140 +77,6 @@ QString programOf(const char* commandLine)
     return canonical.isEmpty() ? absolute : canonical;
 }
 
-bool inPath(const char* program)
-{
-    return GLibString(g_find_program_in_path(program)) != nullptr;
-}
-
-// The folders GIO reads MIME associations from, highest precedence first: the user's and the
-// system's configuration folders, then the "applications" folders of the user's and the system's
-// data folders, which also hold the desktop entries.
-struct AssociationFolder {
-    QByteArray path;
-    bool holdsEntries;
-};
-
-QList<AssociationFolder> associationFolders()
-{
-    QList<AssociationFolder> folders{{g_get_user_config_dir(), false}};
-    for (const gchar* const* dir = g_get_system_config_dirs(); *dir; ++dir)
-        folders.append({*dir, false});
-    folders.append({QByteArray(g_get_user_data_dir()) + "/applications", true});
-    for (const gchar* const* dir = g_get_system_data_dirs(); *dir; ++dir)
-        folders.append({QByteArray(*dir) + "/applications", true});
-    return folders;
-}
-
-// The desktop entries named default for `type`, in GIO's order: folder by folder, and in each
-// the lists of the current desktops, then mimeapps.list, then (where entries live) the older
-// defaults.list; each ID once.
-QList<QByteArray> namedDefaults(const QList<AssociationFolder>& folders, const QByteArray& type)
-{
-    QList<QByteArray> desktops;
-    for (const QByteArray& desktop : qgetenv("XDG_CURRENT_DESKTOP").split(':')) {
-        if (!desktop.isEmpty())
-            desktops.append(desktop.toLower());
-    }
-    QList<QByteArray> ids;
-    for (const AssociationFolder& folder : folders) {
-        QList<QByteArray> lists;
-        for (const QByteArray& desktop : std::as_const(desktops))
-            lists.append(folder.path + '/' + desktop + "-mimeapps.list");
-        lists.append(folder.path + "/mimeapps.list");
-        if (folder.holdsEntries)
-            lists.append(folder.path + "/defaults.list");
-        for (const QByteArray& list : std::as_const(lists)) {
-            const GLibKeyFile file(g_key_file_new());
-            if (!g_key_file_load_from_file(file.get(), list.constData(), G_KEY_FILE_NONE, nullptr))
-                continue;
-            const GLibStrings named(g_key_file_get_string_list(file.get(), "Default Applications",
-                                                               type.constData(), nullptr, nullptr));
-            for (gchar** id = named.get(); id && *id; ++id) {
-                if (!ids.contains(*id))
-                    ids.append(*id);
-            }
-        }
-    }
-    return ids;
-}
-
-// The file of a desktop entry ID in a folder of entries: "vendor-viewer.desktop" may also be
-// "vendor/viewer.desktop", and so on for every "-".
-QByteArray entryFile(const QByteArray& folder, const QByteArray& id)
-{
-    if (!id.endsWith(".desktop"))
-        return {};
-    QList<qsizetype> dashes;
-    for (qsizetype i = 0; i < id.size(); ++i) {
-        if (id[i] == '-')
-            dashes.append(i);
-    }
-    // More than a few dashes would mean thousands of guesses; such IDs are left to GIO.
-    if (dashes.size() > 8)
-        return {};
-    for (quint32 choice = 0; choice < (1u << dashes.size()); ++choice) {
-        QByteArray name = id;
-        for (qsizetype i = 0; i < dashes.size(); ++i) {
-            if (choice & (1u << i))
-                name[dashes[i]] = '/';
-        }
-        const QByteArray path = folder + '/' + name;
-        if (g_file_test(path.constData(), G_FILE_TEST_IS_REGULAR))
-            return path;
-    }
-    return {};
-}
-
-// The command line of the desktop entry at `path` when GIO would accept it as an application
-// (its Type, and its TryExec and Exec programs present), else nothing.
-std::optional<QByteArray> applicationCommandLine(const QByteArray& path)
-{
-    const GLibKeyFile file(g_key_file_new());
-    if (!g_key_file_load_from_file(file.get(), path.constData(), G_KEY_FILE_NONE, nullptr))
-        return std::nullopt;
-    const GLibString start(g_key_file_get_start_group(file.get()));
-    const GLibString type(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
-                                                G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr));
-    if (!start || qstrcmp(start.get(), G_KEY_FILE_DESKTOP_GROUP) != 0 || !type ||
-        qstrcmp(type.get(), G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
-        return std::nullopt;
-    const GLibString tryExec(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
-                                                   G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, nullptr));
-    if (tryExec && *tryExec && !inPath(tryExec.get()))
-        return std::nullopt;
-    const GLibString exec(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
-                                                G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
-    if (exec && *exec) {
-        gchar** rawArguments = nullptr;
-        if (!g_shell_parse_argv(exec.get(), nullptr, &rawArguments, nullptr))
-            return std::nullopt;
-        if (!inPath(GLibStrings(rawArguments).get()[0]))
-            return std::nullopt;
-    }
-    return QByteArray(exec ? exec.get() : "");
-}
-
-// The command line of the type's default handler when the mimeapps.list files name one that is
-// installed: GIO's first answer, found without its application index, which watches the
-// applications folders for the rest of the process and holds up the program's exit releasing
-// them. Empty when none is named, and GIO then looks further.
-std::optional<QByteArray> namedDefaultCommandLine(const QByteArray& type)
-{
-    const QList<AssociationFolder> folders = associationFolders();
-    for (const QByteArray& id : namedDefaults(folders, type)) {
-        for (const AssociationFolder& folder : folders) {
-            if (!folder.holdsEntries)
-                continue;
-            const QByteArray path = entryFile(folder.path, id);
-            if (path.isEmpty())
-                continue;
-            if (std::optional<QByteArray> commandLine = applicationCommandLine(path))
-                return commandLine;
-        }
-    }
-    return std::nullopt;
-}
-
 // The program that the desktop's default handler for this file's type starts, as an absolute
 // path with symbolic links resolved (the running program's own path has them resolved too).
 QString defaultProgramFor(const QString& filePath)
@@ -224,8 +87,6 @@ QString defaultProgramFor(const QString& filePath)
         g_content_type_guess(QFile::encodeName(filePath).constData(), nullptr, 0, &uncertain));
     if (!type || g_content_type_is_unknown(type.get()))
         return {};
-    if (const std::optional<QByteArray> named = namedDefaultCommandLine(type.get()))
-        return programOf(named->constData());
     const GLibObject<GAppInfo> handler(g_app_info_get_default_for_type(type.get(), FALSE));
     return handler ? programOf(g_app_info_get_commandline(handler.get())) : QString();
 }
