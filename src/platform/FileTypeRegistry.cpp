@@ -34,8 +34,11 @@ using GLibStrings = std::unique_ptr<gchar*, GLibRelease<g_strfreev>>;
 using GLibError = std::unique_ptr<GError, GLibRelease<g_error_free>>;
 template <class T>
 using GLibObject = std::unique_ptr<T, GLibRelease<g_object_unref>>;
+using GLibKeyFile = std::unique_ptr<GKeyFile, GLibRelease<g_key_file_free>>;
 
 const QString mimePackageResource = QStringLiteral(":/desktop/velloran-mime.xml");
+// The desktop entry as installed, configured from resources/desktop/velloran.desktop.in.
+const QString desktopEntryResource = QStringLiteral(":/desktop/velloran.desktop");
 // The tools that rebuild the desktop's caches may be slow on a loaded machine, but must never
 // hold up the start for long.
 constexpr int toolTimeoutMs = 30'000;
@@ -91,6 +94,16 @@ QString defaultProgramFor(const QString& filePath)
     return handler ? programOf(g_app_info_get_commandline(handler.get())) : QString();
 }
 
+QByteArray resource(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("The program lacks its resource %s", qUtf8Printable(path));
+        return {};
+    }
+    return file.readAll();
+}
+
 // The program path as the first argument of a desktop entry's Exec key. Quoted only when it holds
 // a character the desktop entry rules reserve; inside the quotes " ` $ \ take a backslash. A "%"
 // is doubled, since a single one starts a field code.
@@ -116,7 +129,8 @@ QString execArgument(const QString& program)
 }
 
 // A desktop entry's string value: backslash, newline, tab and carriage return are escaped. This
-// comes on top of the quoting above, so a backslash in a quoted path ends up as four.
+// comes on top of the quoting above, so a backslash in a quoted path ends up as four. (GLib's own
+// setter leaves a tab inside a value as it is, which the desktop entry rules do not allow.)
 QString entryValue(const QString& text)
 {
     QString value;
@@ -141,21 +155,26 @@ QString entryValue(const QString& text)
     return value;
 }
 
-QByteArray desktopEntry(const QString& program, const QString& mimeType)
+// The installed desktop entry with `program` on its Exec line, so that the menu shows the same
+// entry whether the package or a per-user registration put it there; empty when it cannot be read.
+QByteArray desktopEntry(const QString& program)
 {
-    const QString entry =
-        QStringLiteral("[Desktop Entry]\n"
-                       "Type=Application\n"
-                       "Name=Velloran\n"
-                       "GenericName=Dream Journal\n"
-                       "Comment=Keep a dream journal and interpret your dreams\n"
-                       "Exec=%1\n"
-                       "Icon=velloran\n"
-                       "Terminal=false\n"
-                       "Categories=Office;\n"
-                       "MimeType=%2;\n")
-            .arg(entryValue(execArgument(program) + QStringLiteral(" %f")), mimeType);
-    return entry.toUtf8();
+    const QByteArray installed = resource(desktopEntryResource);
+    const GLibKeyFile entry(g_key_file_new());
+    GError* rawError = nullptr;
+    if (!g_key_file_load_from_data(
+            entry.get(), installed.constData(), gsize(installed.size()),
+            GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), &rawError)) {
+        const GLibError error(rawError);
+        qWarning("The program's desktop entry cannot be read: %s", error ? error->message : "");
+        return {};
+    }
+    const QString exec = entryValue(execArgument(program) + QStringLiteral(" %f"));
+    g_key_file_set_value(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC,
+                         exec.toUtf8().constData());
+    gsize length = 0;
+    const GLibString text(g_key_file_to_data(entry.get(), &length, nullptr));
+    return QByteArray(text.get(), qsizetype(length));
 }
 
 // Replaces the file as a whole, so a reader never sees half of it.
@@ -167,16 +186,6 @@ bool writeFile(const QString& path, const QByteArray& contents)
         return true;
     qWarning("Cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
     return false;
-}
-
-QByteArray resource(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("The program lacks its resource %s", qUtf8Printable(path));
-        return {};
-    }
-    return file.readAll();
 }
 
 // Runs one of the desktop's cache tools when it is installed. Without it, or when it fails, the
@@ -297,7 +306,8 @@ void DesktopFileTypeRegistry::RegisterFileType(const QString& executablePath, co
     }
 
     const QString entryPath = dataHome + QStringLiteral("/applications/") + desktopEntryName();
-    if (writeFile(entryPath, desktopEntry(executablePath, type))) {
+    const QByteArray entryText = desktopEntry(executablePath);
+    if (!entryText.isEmpty() && writeFile(entryPath, entryText)) {
         // GIO writes mimeapps.list the way every reader of it expects.
         const GLibObject<GDesktopAppInfo> entry(
             g_desktop_app_info_new_from_filename(QFile::encodeName(entryPath).constData()));

@@ -223,6 +223,13 @@ void tst_FileType::firstStartRegisters()
     QCOMPARE(entry.value(QStringLiteral("Icon")), QStringLiteral("velloran"));
     QCOMPARE(entry.value(QStringLiteral("MimeType")), updateType + QLatin1Char(';'));
     QCOMPARE(entry.value(QStringLiteral("Terminal")), QStringLiteral("false"));
+    // Apart from the program it starts, the entry is the one a package installs.
+    auto installed =
+        group(QStringLiteral(":/desktop/velloran.desktop"), QStringLiteral("Desktop Entry"));
+    installed.remove(QStringLiteral("Exec"));
+    auto written = entry;
+    written.remove(QStringLiteral("Exec"));
+    QCOMPARE(written, installed);
     const QString validator =
         QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (!validator.isEmpty())
