@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLocalServer>
 #include <QLockFile>
 #include <QObject>
 #include <QString>
 
 #include <chrono>
-#include <memory>
+
+class QLocalSocket;
 
 // What a later start asks of the running instance.
 struct InstanceRequest {
@@ -22,8 +24,8 @@ struct InstanceRequest {
     friend bool operator==(const InstanceRequest&, const InstanceRequest&) = default;
 };
 
-// Keeps one instance per user: the first start holds a lock file and listens on a Unix domain
-// socket that only its user may reach; a later start hands its request to it and exits.
+// Keeps one instance per user: the first start holds a lock file and listens on a local socket
+// that only its user may reach; a later start hands its request to it and exits.
 //
 // Typical use in main(), before QApplication exists:
 //     SingleInstance instance(SingleInstance::defaultRuntimeDir(), SingleInstance::defaultKey(t));
@@ -70,10 +72,11 @@ Q_SIGNALS:
     void requestReceived(const InstanceRequest& request);
 
 private:
-    class Server;
+    void acceptConnections();
+    void readFrom(QLocalSocket* socket);
 
     QString m_runtimeDir;
     QString m_socketPath;
     QLockFile m_lock;
-    std::unique_ptr<Server> m_server; // while listening
+    QLocalServer m_server;
 };

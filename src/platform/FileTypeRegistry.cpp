@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
-#include <optional>
 
 namespace {
 
@@ -35,8 +34,11 @@ using GLibStrings = std::unique_ptr<gchar*, GLibRelease<g_strfreev>>;
 using GLibError = std::unique_ptr<GError, GLibRelease<g_error_free>>;
 template <class T>
 using GLibObject = std::unique_ptr<T, GLibRelease<g_object_unref>>;
+using GLibKeyFile = std::unique_ptr<GKeyFile, GLibRelease<g_key_file_free>>;
 
 const QString mimePackageResource = QStringLiteral(":/desktop/velloran-mime.xml");
+// The desktop entry as installed, configured from resources/desktop/velloran.desktop.in.
+const QString desktopEntryResource = QStringLiteral(":/desktop/velloran.desktop");
 // The tools that rebuild the desktop's caches may be slow on a loaded machine, but must never
 // hold up the start for long.
 constexpr int toolTimeoutMs = 30'000;
@@ -58,8 +60,6 @@ private:
     QString m_path;
 };
 
-using GLibKeyFile = std::unique_ptr<GKeyFile, GLibRelease<g_key_file_free>>;
-
 // The program a desktop entry's command line starts, as an absolute path with symbolic links
 // resolved (the running program's own path has them resolved too); empty when it starts none.
 QString programOf(const char* commandLine)
@@ -80,140 +80,6 @@ QString programOf(const char* commandLine)
     return canonical.isEmpty() ? absolute : canonical;
 }
 
-bool inPath(const char* program)
-{
-    return GLibString(g_find_program_in_path(program)) != nullptr;
-}
-
-// The folders GIO reads MIME associations from, highest precedence first: the user's and the
-// system's configuration folders, then the "applications" folders of the user's and the system's
-// data folders, which also hold the desktop entries.
-struct AssociationFolder {
-    QByteArray path;
-    bool holdsEntries;
-};
-
-QList<AssociationFolder> associationFolders()
-{
-    QList<AssociationFolder> folders{{g_get_user_config_dir(), false}};
-    for (const gchar* const* dir = g_get_system_config_dirs(); *dir; ++dir)
-        folders.append({*dir, false});
-    folders.append({QByteArray(g_get_user_data_dir()) + "/applications", true});
-    for (const gchar* const* dir = g_get_system_data_dirs(); *dir; ++dir)
-        folders.append({QByteArray(*dir) + "/applications", true});
-    return folders;
-}
-
-// The desktop entries named default for `type`, in GIO's order: folder by folder, and in each
-// the lists of the current desktops, then mimeapps.list, then (where entries live) the older
-// defaults.list; each ID once.
-QList<QByteArray> namedDefaults(const QList<AssociationFolder>& folders, const QByteArray& type)
-{
-    QList<QByteArray> desktops;
-    for (const QByteArray& desktop : qgetenv("XDG_CURRENT_DESKTOP").split(':')) {
-        if (!desktop.isEmpty())
-            desktops.append(desktop.toLower());
-    }
-    QList<QByteArray> ids;
-    for (const AssociationFolder& folder : folders) {
-        QList<QByteArray> lists;
-        for (const QByteArray& desktop : std::as_const(desktops))
-            lists.append(folder.path + '/' + desktop + "-mimeapps.list");
-        lists.append(folder.path + "/mimeapps.list");
-        if (folder.holdsEntries)
-            lists.append(folder.path + "/defaults.list");
-        for (const QByteArray& list : std::as_const(lists)) {
-            const GLibKeyFile file(g_key_file_new());
-            if (!g_key_file_load_from_file(file.get(), list.constData(), G_KEY_FILE_NONE, nullptr))
-                continue;
-            const GLibStrings named(g_key_file_get_string_list(file.get(), "Default Applications",
-                                                               type.constData(), nullptr, nullptr));
-            for (gchar** id = named.get(); id && *id; ++id) {
-                if (!ids.contains(*id))
-                    ids.append(*id);
-            }
-        }
-    }
-    return ids;
-}
-
-// The file of a desktop entry ID in a folder of entries: "vendor-viewer.desktop" may also be
-// "vendor/viewer.desktop", and so on for every "-".
-QByteArray entryFile(const QByteArray& folder, const QByteArray& id)
-{
-    if (!id.endsWith(".desktop"))
-        return {};
-    QList<qsizetype> dashes;
-    for (qsizetype i = 0; i < id.size(); ++i) {
-        if (id[i] == '-')
-            dashes.append(i);
-    }
-    // More than a few dashes would mean thousands of guesses; such IDs are left to GIO.
-    if (dashes.size() > 8)
-        return {};
-    for (quint32 choice = 0; choice < (1u << dashes.size()); ++choice) {
-        QByteArray name = id;
-        for (qsizetype i = 0; i < dashes.size(); ++i) {
-            if (choice & (1u << i))
-                name[dashes[i]] = '/';
-        }
-        const QByteArray path = folder + '/' + name;
-        if (g_file_test(path.constData(), G_FILE_TEST_IS_REGULAR))
-            return path;
-    }
-    return {};
-}
-
-// The command line of the desktop entry at `path` when GIO would accept it as an application
-// (its Type, and its TryExec and Exec programs present), else nothing.
-std::optional<QByteArray> applicationCommandLine(const QByteArray& path)
-{
-    const GLibKeyFile file(g_key_file_new());
-    if (!g_key_file_load_from_file(file.get(), path.constData(), G_KEY_FILE_NONE, nullptr))
-        return std::nullopt;
-    const GLibString start(g_key_file_get_start_group(file.get()));
-    const GLibString type(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
-                                                G_KEY_FILE_DESKTOP_KEY_TYPE, nullptr));
-    if (!start || qstrcmp(start.get(), G_KEY_FILE_DESKTOP_GROUP) != 0 || !type ||
-        qstrcmp(type.get(), G_KEY_FILE_DESKTOP_TYPE_APPLICATION) != 0)
-        return std::nullopt;
-    const GLibString tryExec(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
-                                                   G_KEY_FILE_DESKTOP_KEY_TRY_EXEC, nullptr));
-    if (tryExec && *tryExec && !inPath(tryExec.get()))
-        return std::nullopt;
-    const GLibString exec(g_key_file_get_string(file.get(), G_KEY_FILE_DESKTOP_GROUP,
-                                                G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr));
-    if (exec && *exec) {
-        gchar** rawArguments = nullptr;
-        if (!g_shell_parse_argv(exec.get(), nullptr, &rawArguments, nullptr))
-            return std::nullopt;
-        if (!inPath(GLibStrings(rawArguments).get()[0]))
-            return std::nullopt;
-    }
-    return QByteArray(exec ? exec.get() : "");
-}
-
-// The command line of the type's default handler when the mimeapps.list files name one that is
-// installed: GIO's first answer, found without its application index, which watches the
-// applications folders for the rest of the process and holds up the program's exit releasing
-// them. Empty when none is named, and GIO then looks further.
-std::optional<QByteArray> namedDefaultCommandLine(const QByteArray& type)
-{
-    const QList<AssociationFolder> folders = associationFolders();
-    for (const QByteArray& id : namedDefaults(folders, type)) {
-        for (const AssociationFolder& folder : folders) {
-            if (!folder.holdsEntries)
-                continue;
-            const QByteArray path = entryFile(folder.path, id);
-            if (path.isEmpty())
-                continue;
-            if (std::optional<QByteArray> commandLine = applicationCommandLine(path))
-                return commandLine;
-        }
-    }
-    return std::nullopt;
-}
-
 // The program that the desktop's default handler for this file's type starts, as an absolute
 // path with symbolic links resolved (the running program's own path has them resolved too).
 QString defaultProgramFor(const QString& filePath)
@@ -224,10 +90,18 @@ QString defaultProgramFor(const QString& filePath)
         g_content_type_guess(QFile::encodeName(filePath).constData(), nullptr, 0, &uncertain));
     if (!type || g_content_type_is_unknown(type.get()))
         return {};
-    if (const std::optional<QByteArray> named = namedDefaultCommandLine(type.get()))
-        return programOf(named->constData());
     const GLibObject<GAppInfo> handler(g_app_info_get_default_for_type(type.get(), FALSE));
     return handler ? programOf(g_app_info_get_commandline(handler.get())) : QString();
+}
+
+QByteArray resource(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qWarning("The program lacks its resource %s", qUtf8Printable(path));
+        return {};
+    }
+    return file.readAll();
 }
 
 // The program path as the first argument of a desktop entry's Exec key. Quoted only when it holds
@@ -255,7 +129,8 @@ QString execArgument(const QString& program)
 }
 
 // A desktop entry's string value: backslash, newline, tab and carriage return are escaped. This
-// comes on top of the quoting above, so a backslash in a quoted path ends up as four.
+// comes on top of the quoting above, so a backslash in a quoted path ends up as four. (GLib's own
+// setter leaves a tab inside a value as it is, which the desktop entry rules do not allow.)
 QString entryValue(const QString& text)
 {
     QString value;
@@ -280,21 +155,26 @@ QString entryValue(const QString& text)
     return value;
 }
 
-QByteArray desktopEntry(const QString& program, const QString& mimeType)
+// The installed desktop entry with `program` on its Exec line, so that the menu shows the same
+// entry whether the package or a per-user registration put it there; empty when it cannot be read.
+QByteArray desktopEntry(const QString& program)
 {
-    const QString entry =
-        QStringLiteral("[Desktop Entry]\n"
-                       "Type=Application\n"
-                       "Name=Velloran\n"
-                       "GenericName=Dream Journal\n"
-                       "Comment=Keep a dream journal and interpret your dreams\n"
-                       "Exec=%1\n"
-                       "Icon=velloran\n"
-                       "Terminal=false\n"
-                       "Categories=Office;\n"
-                       "MimeType=%2;\n")
-            .arg(entryValue(execArgument(program) + QStringLiteral(" %f")), mimeType);
-    return entry.toUtf8();
+    const QByteArray installed = resource(desktopEntryResource);
+    const GLibKeyFile entry(g_key_file_new());
+    GError* rawError = nullptr;
+    if (!g_key_file_load_from_data(
+            entry.get(), installed.constData(), gsize(installed.size()),
+            GKeyFileFlags(G_KEY_FILE_KEEP_COMMENTS | G_KEY_FILE_KEEP_TRANSLATIONS), &rawError)) {
+        const GLibError error(rawError);
+        qWarning("The program's desktop entry cannot be read: %s", error ? error->message : "");
+        return {};
+    }
+    const QString exec = entryValue(execArgument(program) + QStringLiteral(" %f"));
+    g_key_file_set_value(entry.get(), G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_EXEC,
+                         exec.toUtf8().constData());
+    gsize length = 0;
+    const GLibString text(g_key_file_to_data(entry.get(), &length, nullptr));
+    return QByteArray(text.get(), qsizetype(length));
 }
 
 // Replaces the file as a whole, so a reader never sees half of it.
@@ -306,16 +186,6 @@ bool writeFile(const QString& path, const QByteArray& contents)
         return true;
     qWarning("Cannot write %s: %s", qUtf8Printable(path), qUtf8Printable(file.errorString()));
     return false;
-}
-
-QByteArray resource(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qWarning("The program lacks its resource %s", qUtf8Printable(path));
-        return {};
-    }
-    return file.readAll();
 }
 
 // Runs one of the desktop's cache tools when it is installed. Without it, or when it fails, the
@@ -436,7 +306,8 @@ void DesktopFileTypeRegistry::RegisterFileType(const QString& executablePath, co
     }
 
     const QString entryPath = dataHome + QStringLiteral("/applications/") + desktopEntryName();
-    if (writeFile(entryPath, desktopEntry(executablePath, type))) {
+    const QByteArray entryText = desktopEntry(executablePath);
+    if (!entryText.isEmpty() && writeFile(entryPath, entryText)) {
         // GIO writes mimeapps.list the way every reader of it expects.
         const GLibObject<GDesktopAppInfo> entry(
             g_desktop_app_info_new_from_filename(QFile::encodeName(entryPath).constData()));

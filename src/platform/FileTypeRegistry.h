@@ -16,8 +16,8 @@ public:
 
 // The freedesktop registration, in the user's own XDG folders: a shared-mime-info package gives
 // *.udj files their MIME type, a desktop entry opens that type with this program, and GIO records
-// the entry as the type's default handler. The check finds the handler as GIO does, as file
-// managers do.
+// the entry as the type's default handler. The check asks GIO for the handler, as file managers
+// do.
 class DesktopFileTypeRegistry final : public FileTypeRegistry {
 public:
     // The program whose registration is checked; empty stands for the running program.

@@ -35,9 +35,9 @@ constexpr quint32 kMagic = 0x564C524E;
 // Liveness limit for child processes, not a timing expectation.
 constexpr int kProcessTimeoutMs = 60'000;
 
-QString socketPath(const QTemporaryDir& dir)
+QString socketPath(const QString& folder)
 {
-    return dir.path() + u'/' + kKey + u".socket"_s;
+    return folder + u'/' + kKey + u".socket"_s;
 }
 
 QByteArray payload(quint32 magic, quint8 kind, const QString& path, const QByteArray& token)
@@ -62,6 +62,54 @@ QByteArray framed(const QByteArray& payload)
 InstanceRequest received(const QSignalSpy& spy, qsizetype index = 0)
 {
     return spy.at(index).at(0).value<InstanceRequest>();
+}
+
+// The running instance of a test, with a record of each request that reaches it.
+struct Primary {
+    explicit Primary(const QString& folder)
+        : instance(folder, kKey)
+    {}
+
+    // Takes the lock and listens, as the program's first start does; false, with the reason
+    // logged, when either fails.
+    [[nodiscard]] bool start()
+    {
+        if (!instance.tryLock()) {
+            qWarning("The instance lock is held by another");
+            return false;
+        }
+        QString error;
+        if (!instance.listen(&error)) {
+            qWarning("Cannot listen: %s", qUtf8Printable(error));
+            return false;
+        }
+        return true;
+    }
+
+    SingleInstance instance;
+    QSignalSpy requests{&instance, &SingleInstance::requestReceived};
+};
+
+// A later start in `folder`: finds the lock taken and hands `request` to the running instance.
+bool sendFromLaterStart(const QString& folder, const InstanceRequest& request)
+{
+    SingleInstance later(folder, kKey);
+    return !later.tryLock() && later.sendToPrimary(request);
+}
+
+// Qt's own local socket, connected to the running instance in `folder`: a later start that sends
+// bytes of the test's choosing.
+bool connectRaw(QLocalSocket& client, const QString& folder)
+{
+    client.connectToServer(socketPath(folder));
+    return client.waitForConnected(kProcessTimeoutMs);
+}
+
+// Starts the probe program (instance_probe.cpp) on `folder`, after its folder and key arguments.
+void startProbe(QProcess& probe, const QString& folder, const QStringList& arguments)
+{
+    probe.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    probe.start(QStringLiteral(INSTANCE_PROBE), QStringList{folder, kKey} + arguments);
 }
 
 // Sets or clears an environment variable for the lifetime of the guard.
@@ -97,6 +145,8 @@ class TestSingleInstance final : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void init();
+    void cleanup();
     void lockIsExclusivePerKey();
     void createsMissingRuntimeDirOwnerOnly();
     void socketIsOwnerOnlyAndGoesWithTheInstance();
@@ -113,15 +163,30 @@ private Q_SLOTS:
     void requestFor();
     void defaultKey_data();
     void defaultKey();
+
+private:
+    // The test's own folder for the lock and the socket.
+    QString folder() const { return m_folder->path(); }
+
+    std::optional<QTemporaryDir> m_folder;
 };
+
+void TestSingleInstance::init()
+{
+    m_folder.emplace();
+    QVERIFY(m_folder->isValid());
+}
+
+void TestSingleInstance::cleanup()
+{
+    m_folder.reset();
+}
 
 void TestSingleInstance::lockIsExclusivePerKey()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    auto first = std::make_unique<SingleInstance>(dir.path(), kKey);
-    SingleInstance second(dir.path(), kKey);
-    SingleInstance otherKey(dir.path(), kKey + u"-other"_s);
+    auto first = std::make_unique<SingleInstance>(folder(), kKey);
+    SingleInstance second(folder(), kKey);
+    SingleInstance otherKey(folder(), kKey + u"-other"_s);
 
     QVERIFY(first->tryLock());
     QVERIFY(first->isPrimary());
@@ -136,9 +201,7 @@ void TestSingleInstance::lockIsExclusivePerKey()
 
 void TestSingleInstance::createsMissingRuntimeDirOwnerOnly()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString runtimeDir = dir.path() + u"/run/velloran"_s;
+    const QString runtimeDir = folder() + u"/run/velloran"_s;
     SingleInstance instance(runtimeDir, kKey);
 
     QVERIFY(instance.tryLock());
@@ -150,29 +213,26 @@ void TestSingleInstance::createsMissingRuntimeDirOwnerOnly()
 
 void TestSingleInstance::socketIsOwnerOnlyAndGoesWithTheInstance()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     // Even with a umask that lets everybody in, only the user may reach the socket.
     const mode_t previous = ::umask(0);
     {
-        SingleInstance primary(dir.path(), kKey);
-        QVERIFY(primary.tryLock());
-        QString error;
-        const bool listening = primary.listen(&error);
+        Primary primary(folder());
+        const bool listening = primary.start();
         ::umask(previous);
-        QVERIFY2(listening, qPrintable(error));
+        QVERIFY(listening);
         struct stat status {};
-        QCOMPARE(::stat(QFile::encodeName(socketPath(dir)).constData(), &status), 0);
+        QCOMPARE(::stat(QFile::encodeName(socketPath(folder())).constData(), &status), 0);
         QVERIFY(S_ISSOCK(status.st_mode));
-        QCOMPARE(status.st_mode & 0777, mode_t(0600));
+        // Whether the owner's execute bit is set too says nothing about who may connect.
+        QCOMPARE(status.st_mode & (S_IRUSR | S_IWUSR), mode_t(S_IRUSR | S_IWUSR));
+        QCOMPARE(status.st_mode & (S_IRWXG | S_IRWXO), mode_t(0));
         // Nothing but the lock and the socket: the folder it was bound in is gone.
-        QCOMPARE(
-            QDir(dir.path())
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-            (QStringList{kKey + u".lock"_s, kKey + u".socket"_s}));
+        QCOMPARE(QDir(folder()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                          QDir::NoDotAndDotDot),
+                 (QStringList{kKey + u".lock"_s, kKey + u".socket"_s}));
     }
-    QVERIFY(QDir(dir.path())
-                .isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot));
+    QVERIFY(QDir(folder()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                   QDir::NoDotAndDotDot));
 }
 
 void TestSingleInstance::requestArrives_data()
@@ -188,20 +248,13 @@ void TestSingleInstance::requestArrives_data()
 void TestSingleInstance::requestArrives()
 {
     QFETCH(const InstanceRequest, request);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    SingleInstance primary(dir.path(), kKey);
-    QVERIFY(primary.tryLock());
-    QString error;
-    QVERIFY2(primary.listen(&error), qPrintable(error));
-    QSignalSpy spy(&primary, &SingleInstance::requestReceived);
+    Primary primary(folder());
+    QVERIFY(primary.start());
 
-    SingleInstance secondary(dir.path(), kKey);
-    QVERIFY(!secondary.tryLock());
-    QVERIFY(secondary.sendToPrimary(request));
+    QVERIFY(sendFromLaterStart(folder(), request));
 
-    QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(received(spy), request);
+    QTRY_COMPARE(primary.requests.count(), 1);
+    QCOMPARE(received(primary.requests), request);
 }
 
 void TestSingleInstance::sendWithoutListeningPrimaryFails_data()
@@ -215,13 +268,11 @@ void TestSingleInstance::sendWithoutListeningPrimaryFails_data()
 void TestSingleInstance::sendWithoutListeningPrimaryFails()
 {
     QFETCH(const bool, lockHeld);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    SingleInstance holder(dir.path(), kKey);
+    SingleInstance holder(folder(), kKey);
     if (lockHeld)
         QVERIFY(holder.tryLock());
 
-    SingleInstance secondary(dir.path(), kKey);
+    SingleInstance secondary(folder(), kKey);
     QVERIFY(!secondary.sendToPrimary(InstanceRequest{}, std::chrono::milliseconds(300)));
 }
 
@@ -244,95 +295,71 @@ void TestSingleInstance::badFrameIsDropped_data()
 void TestSingleInstance::badFrameIsDropped()
 {
     QFETCH(const QByteArray, bytes);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    SingleInstance primary(dir.path(), kKey);
-    QVERIFY(primary.tryLock());
-    QString error;
-    QVERIFY2(primary.listen(&error), qPrintable(error));
-    QSignalSpy spy(&primary, &SingleInstance::requestReceived);
+    Primary primary(folder());
+    QVERIFY(primary.start());
 
     QLocalSocket intruder;
-    intruder.connectToServer(socketPath(dir));
-    QVERIFY(intruder.waitForConnected(kProcessTimeoutMs));
+    QVERIFY(connectRaw(intruder, folder()));
     QCOMPARE(intruder.write(bytes), bytes.size());
     QVERIFY(intruder.flush());
     // The primary hangs up instead of waiting for more.
     QTRY_COMPARE(intruder.state(), QLocalSocket::UnconnectedState);
-    QCOMPARE(spy.count(), 0);
+    QCOMPARE(primary.requests.count(), 0);
 
     const InstanceRequest request{Kind::OpenFile, u"/tmp/after.vdu"_s, "t"};
-    SingleInstance secondary(dir.path(), kKey);
-    QVERIFY(secondary.sendToPrimary(request));
-    QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(received(spy), request);
+    QVERIFY(sendFromLaterStart(folder(), request));
+    QTRY_COMPARE(primary.requests.count(), 1);
+    QCOMPARE(received(primary.requests), request);
 }
 
 void TestSingleInstance::frameArrivingByteByByte()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    SingleInstance primary(dir.path(), kKey);
-    QVERIFY(primary.tryLock());
-    QString error;
-    QVERIFY2(primary.listen(&error), qPrintable(error));
-    QSignalSpy spy(&primary, &SingleInstance::requestReceived);
+    Primary primary(folder());
+    QVERIFY(primary.start());
 
     const InstanceRequest request{Kind::OpenFile, u"/srv/Träume/update 1.vdu"_s, "tok"};
     const QByteArray bytes = framed(payload(kMagic, 1, request.path, request.activationToken));
     QLocalSocket client;
-    client.connectToServer(socketPath(dir));
-    QVERIFY(client.waitForConnected(kProcessTimeoutMs));
+    QVERIFY(connectRaw(client, folder()));
     for (const char byte : bytes) {
-        QCOMPARE(spy.count(), 0);
+        QCOMPARE(primary.requests.count(), 0);
         QCOMPARE(client.write(&byte, 1), 1);
         QVERIFY(client.waitForBytesWritten(kProcessTimeoutMs));
         // Let the primary see each byte on its own.
         QCoreApplication::processEvents();
     }
-    QTRY_COMPARE(spy.count(), 1);
-    QCOMPARE(received(spy), request);
+    QTRY_COMPARE(primary.requests.count(), 1);
+    QCOMPARE(received(primary.requests), request);
 }
 
 void TestSingleInstance::lockOfKilledHolderIsTakenOver()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     QProcess holder;
-    holder.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    holder.start(QStringLiteral(INSTANCE_PROBE), {dir.path(), kKey, u"600000"_s});
+    startProbe(holder, folder(), {u"600000"_s});
     QVERIFY2(holder.waitForStarted(kProcessTimeoutMs), qPrintable(holder.errorString()));
     QTRY_VERIFY_WITH_TIMEOUT(holder.canReadLine(), kProcessTimeoutMs);
     QCOMPARE(holder.readLine(), QByteArray("primary\n"));
 
-    SingleInstance instance(dir.path(), kKey);
-    QVERIFY(!instance.tryLock());
+    Primary primary(folder());
+    QVERIFY(!primary.instance.tryLock());
     holder.kill();
     QVERIFY(holder.waitForFinished(kProcessTimeoutMs));
 
     // Lock file and socket file are both left behind; the new primary must get past both.
-    QVERIFY(instance.tryLock());
-    QString error;
-    QVERIFY2(instance.listen(&error), qPrintable(error));
-    QSignalSpy spy(&instance, &SingleInstance::requestReceived);
-    SingleInstance secondary(dir.path(), kKey);
-    QVERIFY(secondary.sendToPrimary(InstanceRequest{}));
-    QTRY_COMPARE(spy.count(), 1);
+    QVERIFY(primary.start());
+    QVERIFY(sendFromLaterStart(folder(), InstanceRequest{}));
+    QTRY_COMPARE(primary.requests.count(), 1);
 }
 
 void TestSingleInstance::simultaneousStartsGiveOnePrimary()
 {
     constexpr int kStarts = 20;
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
     std::vector<std::unique_ptr<QProcess>> probes;
     for (int i = 0; i < kStarts; ++i) {
         auto& probe = probes.emplace_back(std::make_unique<QProcess>());
-        probe->setProcessChannelMode(QProcess::ForwardedErrorChannel);
         // The primary quits once every other start has reached it.
-        probe->start(
-            QStringLiteral(INSTANCE_PROBE),
-            {dir.path(), kKey, QString::number(kProcessTimeoutMs), QString::number(kStarts - 1)});
+        startProbe(*probe, folder(),
+                   {QString::number(kProcessTimeoutMs), QString::number(kStarts - 1)});
     }
     QStringList lines;
     for (const auto& probe : probes) {

@@ -12,7 +12,6 @@
 #include <QTest>
 #include <QTextStream>
 
-#include <gio/gio.h>
 #include <sys/stat.h>
 
 #include <memory>
@@ -23,7 +22,6 @@
 //   tst_filetype --start <program>   checks and, when needed, registers <program>; prints
 //                                    "registered" or "unchanged"
 //   tst_filetype --associated        prints the program that opens *.udj files
-//   tst_filetype --gio               prints the program GIO's own lookup names for their type
 
 namespace {
 
@@ -49,14 +47,6 @@ QString associated()
 {
     return runSelf({QStringLiteral("--associated")});
 }
-
-QString associatedByGio()
-{
-    return runSelf({QStringLiteral("--gio")});
-}
-
-// Files to write: path, then contents.
-using Files = QMap<QString, QString>;
 
 QByteArray readFile(const QString& path)
 {
@@ -135,8 +125,6 @@ private Q_SLOTS:
     void probeFolder_data();
     void probeFolder();
     void probeSkipsTakenNamesAndLeavesNothing();
-    void defaultHandlerAgreesWithGio_data();
-    void defaultHandlerAgreesWithGio();
 
 private:
     QString dataHome() const { return m_base + QStringLiteral("/xdg_data_home"); }
@@ -235,6 +223,13 @@ void tst_FileType::firstStartRegisters()
     QCOMPARE(entry.value(QStringLiteral("Icon")), QStringLiteral("velloran"));
     QCOMPARE(entry.value(QStringLiteral("MimeType")), updateType + QLatin1Char(';'));
     QCOMPARE(entry.value(QStringLiteral("Terminal")), QStringLiteral("false"));
+    // Apart from the program it starts, the entry is the one a package installs.
+    auto installed =
+        group(QStringLiteral(":/desktop/velloran.desktop"), QStringLiteral("Desktop Entry"));
+    installed.remove(QStringLiteral("Exec"));
+    auto written = entry;
+    written.remove(QStringLiteral("Exec"));
+    QCOMPARE(written, installed);
     const QString validator =
         QStandardPaths::findExecutable(QStringLiteral("desktop-file-validate"));
     if (!validator.isEmpty())
@@ -417,123 +412,6 @@ void tst_FileType::probeSkipsTakenNamesAndLeavesNothing()
     QCOMPARE(snapshot(m_temp), before);
 }
 
-void tst_FileType::defaultHandlerAgreesWithGio_data()
-{
-    // Files written after Velloran registered (which names it default in the user's
-    // mimeapps.list); "@" stands for the test's folder, "<type>" for the update files' type. The
-    // other program's entry is written with each row's own lines.
-    QTest::addColumn<QString>("desktops"); // XDG_CURRENT_DESKTOP
-    QTest::addColumn<Files>("files");
-    QTest::addColumn<QString>("winner"); // "velloran", "other" or empty
-
-    const QString entry = QStringLiteral("@/xdg_data_home/applications/other.desktop");
-    const QString other = QStringLiteral("[Desktop Entry]\nType=Application\nName=Other\n"
-                                         "Exec=@/other/viewer %f\n");
-    const QString userList = QStringLiteral("@/xdg_config_home/mimeapps.list");
-    const auto defaults = [](const QString& ids) {
-        return QStringLiteral("[Default Applications]\n<type>=%1\n").arg(ids);
-    };
-    QTest::newRow("user's list names Velloran")
-        << QString() << Files{{entry, other}} << QStringLiteral("velloran");
-    QTest::newRow("current desktop's list comes first")
-        << QStringLiteral("Test:Other")
-        << Files{{entry, other},
-                 {QStringLiteral("@/xdg_config_home/test-mimeapps.list"),
-                  defaults(QStringLiteral("other.desktop"))}}
-        << QStringLiteral("other");
-    QTest::newRow("list of a desktop not running")
-        << QStringLiteral("Test")
-        << Files{{entry, other},
-                 {QStringLiteral("@/xdg_config_home/kde-mimeapps.list"),
-                  defaults(QStringLiteral("other.desktop"))}}
-        << QStringLiteral("velloran");
-    QTest::newRow("first named is not installed")
-        << QString()
-        << Files{{entry, other},
-                 {userList, defaults(QStringLiteral("missing.desktop;velloran.desktop"))}}
-        << QStringLiteral("velloran");
-    QTest::newRow("first named fails its TryExec")
-        << QString()
-        << Files{{entry, other + QStringLiteral("TryExec=@/nowhere/viewer\n")},
-                 {userList, defaults(QStringLiteral("other.desktop;velloran.desktop"))}}
-        << QStringLiteral("velloran");
-    QTest::newRow("first named is not an application")
-        << QString()
-        << Files{{entry, QStringLiteral("[Desktop Entry]\nType=Link\nName=Other\n"
-                                        "URL=https://example.org\n")},
-                 {userList, defaults(QStringLiteral("other.desktop;velloran.desktop"))}}
-        << QStringLiteral("velloran");
-    QTest::newRow("first named starts a missing program")
-        << QString()
-        << Files{{entry, QStringLiteral("[Desktop Entry]\nType=Application\nName=Other\n"
-                                        "Exec=@/nowhere/viewer %f\n")},
-                 {userList, defaults(QStringLiteral("other.desktop;velloran.desktop"))}}
-        << QStringLiteral("velloran");
-    QTest::newRow("system's list yields to the user's")
-        << QString()
-        << Files{{entry, other},
-                 {QStringLiteral("@/xdg_config_dirs/mimeapps.list"),
-                  defaults(QStringLiteral("other.desktop"))}}
-        << QStringLiteral("velloran");
-    QTest::newRow("entry in a vendor folder")
-        << QString()
-        << Files{{QStringLiteral("@/xdg_data_home/applications/vendor/other.desktop"), other},
-                 {userList, defaults(QStringLiteral("vendor-other.desktop"))}}
-        << QStringLiteral("other");
-    QTest::newRow("only the data folder's old defaults.list")
-        << QString()
-        << Files{{entry, other},
-                 {userList, QStringLiteral("[Added Associations]\n")},
-                 {QStringLiteral("@/xdg_data_home/applications/defaults.list"),
-                  defaults(QStringLiteral("other.desktop"))}}
-        << QStringLiteral("other");
-    // No default named anywhere: both fall back on the entries that declare the type.
-    QTest::newRow("none named") << QString()
-                                << Files{{entry, other},
-                                         {userList, QStringLiteral("[Added Associations]\n")}}
-                                << QStringLiteral("velloran");
-}
-
-void tst_FileType::defaultHandlerAgreesWithGio()
-{
-    QFETCH(QString, desktops);
-    QFETCH(Files, files);
-    QFETCH(QString, winner);
-    const QString program = makeProgram(QStringLiteral("bin/velloran"));
-    QCOMPARE(start(program), QStringLiteral("registered"));
-    const QString otherProgram = makeProgram(QStringLiteral("other/viewer"));
-    const auto expand = [this](QString text) {
-        return text.replace(QLatin1Char('@'), m_base).replace(QStringLiteral("<type>"), updateType);
-    };
-    for (auto file = files.cbegin(); file != files.cend(); ++file)
-        writeFile(expand(file.key()), expand(file.value()).toUtf8());
-    if (!desktops.isEmpty())
-        qputenv("XDG_CURRENT_DESKTOP", desktops.toUtf8());
-
-    const QString expected = winner == QStringLiteral("velloran") ? program
-                             : winner == QStringLiteral("other")  ? otherProgram
-                                                                  : QString();
-    QCOMPARE(associatedByGio(), expected);
-    QCOMPARE(associated(), expected);
-}
-
-// GIO's answer for the update files' type, by its own lookup alone.
-QString gioProgram()
-{
-    const std::unique_ptr<GAppInfo, void (*)(gpointer)> handler(
-        g_app_info_get_default_for_type(updateType.toUtf8().constData(), FALSE), g_object_unref);
-    gchar** arguments = nullptr;
-    if (!handler || !g_shell_parse_argv(g_app_info_get_commandline(handler.get()), nullptr,
-                                        &arguments, nullptr))
-        return {};
-    gchar* found = g_find_program_in_path(arguments[0]);
-    g_strfreev(arguments);
-    const QString program =
-        found ? QFileInfo(QFile::decodeName(found)).canonicalFilePath() : QString();
-    g_free(found);
-    return program;
-}
-
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
@@ -550,10 +428,6 @@ int main(int argc, char* argv[])
                                   QStringLiteral("DreamKeywordsUpdate"),
                                   QStringLiteral("Dream Keywords Update"), 1);
         out << "registered";
-        return 0;
-    }
-    if (arguments.size() == 2 && arguments.at(1) == QStringLiteral("--gio")) {
-        out << gioProgram();
         return 0;
     }
     if (arguments.size() == 2 && arguments.at(1) == QStringLiteral("--associated")) {
