@@ -62,6 +62,7 @@ private Q_SLOTS:
     void wordCharacters();
     void foldsThatChangeLengthAreNotApplied_data();
     void foldsThatChangeLengthAreNotApplied();
+    void foldingKeepsEveryCodePointsLength();
     void agreesWithKeywordByKeywordSearch();
 };
 
@@ -386,6 +387,16 @@ void TestKeywordMatcher::foldsThatChangeLengthAreNotApplied()
     QFETCH(QString, text);
     QFETCH(bool, found);
     QCOMPARE(!KeywordMatcher({keyword}).findAll(text).empty(), found);
+}
+
+// The matcher reports positions in the folded text as positions in the text; that holds only
+// while Qt's case folding maps no code point across the 0xFFFF boundary.
+void TestKeywordMatcher::foldingKeepsEveryCodePointsLength()
+{
+    for (char32_t c = 0; c <= QChar::LastValidCodePoint; ++c) {
+        if (QChar::requiresSurrogates(QChar::toCaseFolded(c)) != QChar::requiresSurrogates(c))
+            QFAIL(qPrintable(u"U+%1 folds to another length"_s.arg(uint(c), 4, 16, QChar(u'0'))));
+    }
 }
 
 namespace {
