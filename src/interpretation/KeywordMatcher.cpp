@@ -164,7 +164,6 @@ struct KeywordMatcher::Index {
         int first = -1;
     };
 
-    int keywordCount = 0;
     int overlapSlots = 0;
     std::u16string pool; // the folded text of every usable keyword; byFirstWord keys view into it
     std::vector<Pattern> patterns;
@@ -174,7 +173,6 @@ struct KeywordMatcher::Index {
 KeywordMatcher::KeywordMatcher(const QStringList& keywords)
 {
     auto index = std::make_shared<Index>();
-    index->keywordCount = int(keywords.size());
     index->patterns.reserve(keywords.size());
     index->pool.reserve(
         std::accumulate(keywords.begin(), keywords.end(), qsizetype(0),
@@ -244,11 +242,6 @@ KeywordMatcher::KeywordMatcher(const QStringList& keywords)
         chain.first = p;
     }
     m_index = std::move(index);
-}
-
-int KeywordMatcher::keywordCount() const
-{
-    return m_index ? m_index->keywordCount : 0;
 }
 
 bool KeywordMatcher::isWordCharacter(char32_t codePoint)

@@ -298,7 +298,6 @@ void TestKeywordMatcher::keywordsWithoutWordsNeverMatch()
 {
     const QStringList keywords{QString(), u""_s, u"..."_s, u" "_s, u"%"_s, u"cat"_s};
     const KeywordMatcher matcher(keywords);
-    QCOMPARE(matcher.keywordCount(), 6);
     const std::vector<KeywordMatch> expected{{5, 5, 3}};
     QCOMPARE(matcher.findAll(u"...  cat % "), expected);
 }
@@ -329,13 +328,11 @@ void TestKeywordMatcher::copySharesTheIndex()
     original.reset();
     const std::vector<KeywordMatch> expected{{0, 0, 9}, {1, 6, 3}};
     QCOMPARE(copy.findAll(u"Black Cat"), expected);
-    QCOMPARE(copy.keywordCount(), 2);
 }
 
 void TestKeywordMatcher::defaultMatcherFindsNothing()
 {
     const KeywordMatcher matcher;
-    QCOMPARE(matcher.keywordCount(), 0);
     QVERIFY(matcher.findAll(u"cat").empty());
     QVERIFY(KeywordMatcher(QStringList()).findAll(u"cat").empty());
     QVERIFY(KeywordMatcher({u"cat"_s}).findAll(QStringView()).empty());
