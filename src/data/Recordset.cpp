@@ -166,7 +166,7 @@ bool Recordset::eof()
 void Recordset::moveFirst()
 {
     ensureLoaded();
-    discardPending();
+    cancelUpdate();
     m_position = 0;
 }
 
@@ -174,7 +174,7 @@ void Recordset::moveNext()
 {
     ensureLoaded();
     const bool wasNew = m_pending && !m_pending->stored;
-    discardPending();
+    cancelUpdate();
     // Leaving a new row returns to the row that was current before it.
     if (!wasNew && m_position < visible().size())
         ++m_position;
@@ -286,14 +286,9 @@ void Recordset::addNew()
                    std::vector<bool>(static_cast<std::size_t>(m_fieldNames.size())), std::nullopt};
 }
 
-void Recordset::discardPending()
-{
-    m_pending.reset();
-}
-
 void Recordset::cancelUpdate()
 {
-    discardPending();
+    m_pending.reset();
 }
 
 // SQLite names the table each field was read from; the first field read straight from a table
@@ -443,7 +438,7 @@ void Recordset::remove()
 {
     ensureLoaded();
     const bool wasNew = m_pending && !m_pending->stored;
-    discardPending();
+    cancelUpdate();
     if (wasNew)
         return;
     if (m_position >= visible().size())
@@ -527,7 +522,7 @@ void Recordset::setFilter(const Filter& filter)
     if (m_onDemand[static_cast<std::size_t>(column)])
         throw DbError(
             QStringLiteral("\"%1\" is read on demand and cannot filter rows.").arg(filter.field));
-    discardPending();
+    cancelUpdate();
     m_filter = filter;
     m_filterColumn = column;
     applyFilter();
@@ -536,7 +531,7 @@ void Recordset::setFilter(const Filter& filter)
 // Never reads: callers lift a filter on their way out of a failure, which may have been a read.
 void Recordset::clearFilter()
 {
-    discardPending();
+    cancelUpdate();
     m_filter.reset();
     m_filterColumn = -1;
     showAll();
@@ -549,7 +544,7 @@ void Recordset::requery()
         return;
     }
     if (m_connection.changeStamp() == m_loadedStamp) {
-        discardPending();
+        cancelUpdate();
         if (m_filter)
             applyFilter();
         else

@@ -91,7 +91,6 @@ private:
     void applyFilter();
     static int findColumn(const QStringList& fieldNames, QStringView name);
     int columnOf(QStringView name) const;
-    void discardPending();
     void insertNew();
     void updateStored(std::size_t row);
     void resolveTable();
