@@ -96,38 +96,20 @@ Connection::Connection(const QString& path, LockWait* lockWait)
     if (!info.isReadable())
         throw DbError(cannotOpen(path, QStringLiteral("the file cannot be read (no permission).")));
 
-    m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    // Without the destructor to run, a failed open must release the connection itself.
-    try {
-        if (!m_db.isValid())
-            throw DbError(
-                cannotOpen(path, QStringLiteral("the SQLite driver for Qt is not installed.")));
-        // mode=rw: SQLite must never create a database file in the user's folder by itself.
-        QUrl uri = QUrl::fromLocalFile(info.absoluteFilePath());
-        uri.setQuery(QStringLiteral("mode=rw"));
-        m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        if (!m_db.open())
-            throw DbError::fromQuery(cannotOpenThe, path, m_db.lastError());
-        // Replaces the busy timeout Qt sets: one user action waits once, not once per statement.
-        sqlite3* const db = rawHandle(m_db);
-        if (!db)
-            throw DbError(
-                cannotOpen(path, QStringLiteral("the SQLite driver for Qt gives no access "
-                                                "to its database handle.")));
-        // Returns SQLITE_OK on an open handle; nothing can have failed.
-        sqlite3_busy_handler(db, &LockWait::onBusy, lockWait);
+    // mode=rw: SQLite must never create a database file in the user's folder by itself.
+    open(info.absoluteFilePath(), QStringLiteral("mode=rw"), QStringLiteral("QSQLITE_OPEN_URI"),
+         [&](sqlite3* db) {
+             // Replaces the busy timeout Qt sets: one user action waits once, not once per
+             // statement. Returns SQLITE_OK on an open handle; nothing can have failed.
+             sqlite3_busy_handler(db, &LockWait::onBusy, lockWait);
 
-        // Opening reads nothing; these statements are the first to touch the file, so a file that
-        // is not a database fails here. A rollback journal with full syncs survives a crash or
-        // power cut.
-        execOrThrow(m_db, path, QStringLiteral("PRAGMA journal_mode=DELETE"));
-        execOrThrow(m_db, path, QStringLiteral("PRAGMA synchronous=FULL"));
-        execOrThrow(m_db, path, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
-    } catch (...) {
-        close();
-        throw;
-    }
+             // These statements are the first to touch the file, so a file that is not a
+             // database fails here. A rollback journal with full syncs survives a crash or power
+             // cut.
+             execOrThrow(m_db, m_path, QStringLiteral("PRAGMA journal_mode=DELETE"));
+             execOrThrow(m_db, m_path, QStringLiteral("PRAGMA synchronous=FULL"));
+             execOrThrow(m_db, m_path, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
+         });
 }
 
 Connection::Connection(UntrustedKey, const QString& copyPath, const QString& shownPath)
@@ -135,101 +117,113 @@ Connection::Connection(UntrustedKey, const QString& copyPath, const QString& sho
     , m_name(nextConnectionName())
     , m_watchdog(std::make_unique<Watchdog>())
 {
+    // immutable=1: SQLite treats the file as read-only and never changing, takes no locks and
+    // writes no journal, -wal or -shm file.
+    open(QFileInfo(copyPath).absoluteFilePath(), QStringLiteral("mode=ro&immutable=1"),
+         QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"),
+         [this](sqlite3* db) { defendAgainstHostileFile(db); });
+}
+
+void Connection::open(const QString& file, const QString& uriQuery, const QString& options,
+                      const std::function<void(sqlite3*)>& configure)
+{
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    // Without the destructor to run, a failed open must release the connection itself.
     try {
         if (!m_db.isValid())
-            throw DbError(cannotOpen(shownPath,
-                                     QStringLiteral("the SQLite driver for Qt is not installed.")));
-        // immutable=1: SQLite treats the file as read-only and never changing, takes no locks
-        // and writes no journal, -wal or -shm file.
-        QUrl uri = QUrl::fromLocalFile(QFileInfo(copyPath).absoluteFilePath());
-        uri.setQuery(QStringLiteral("mode=ro&immutable=1"));
+            throw DbError(
+                cannotOpen(m_path, QStringLiteral("the SQLite driver for Qt is not installed.")));
+        QUrl uri = QUrl::fromLocalFile(file);
+        uri.setQuery(uriQuery);
         m_db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        m_db.setConnectOptions(options);
         if (!m_db.open())
-            throw DbError::fromQuery(cannotOpenThe, shownPath, m_db.lastError());
-
-        // Opening has read nothing yet: everything below is in force before SQLite reads the
-        // file's schema.
+            throw DbError::fromQuery(cannotOpenThe, m_path, m_db.lastError());
         sqlite3* const db = rawHandle(m_db);
         if (!db)
-            throw DbError(cannotOpen(shownPath, QStringLiteral("the SQLite driver for Qt gives no "
-                                                               "access to its database handle.")));
-        const auto refuse = [&](const char* what) {
-            throw DbError(cannotOpen(
-                shownPath,
-                QStringLiteral("SQLite refused the setting %1.").arg(QLatin1String(what))));
-        };
-
-        struct Setting {
-            int option;
-            int value;
-            const char* name;
-        };
-        for (const Setting& setting : {
-                 Setting{SQLITE_DBCONFIG_DEFENSIVE, 1, "DEFENSIVE"},
-                 Setting{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "TRUSTED_SCHEMA"},
-                 Setting{SQLITE_DBCONFIG_ENABLE_VIEW, 0, "ENABLE_VIEW"},
-                 Setting{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, "ENABLE_TRIGGER"},
-                 Setting{SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, "ENABLE_LOAD_EXTENSION"},
-                 // Debian builds SQLite with the two-argument fts3_tokenizer() on, which takes a
-                 // raw pointer.
-                 Setting{SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, "ENABLE_FTS3_TOKENIZER"},
-                 Setting{SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, "WRITABLE_SCHEMA"},
-             }) {
-            int now = -1;
-            if (sqlite3_db_config(db, setting.option, setting.value, &now) != SQLITE_OK ||
-                now != setting.value)
-                refuse(setting.name);
-        }
-        if (sqlite3_enable_load_extension(db, 0) != SQLITE_OK)
-            refuse("enable_load_extension");
-
-        // Far above what a sound file needs (a meaning is at most a few dozen kilobytes, the
-        // schema a few short statements), far below what would hurt. A schema statement over a
-        // limit makes the whole file count as damaged.
-        struct Limit {
-            int id;
-            int value;
-            const char* name;
-        };
-        for (const Limit& limit : {
-                 Limit{SQLITE_LIMIT_LENGTH, untrustedMaxLength, "LIMIT_LENGTH"},
-                 Limit{SQLITE_LIMIT_SQL_LENGTH, 100000, "LIMIT_SQL_LENGTH"},
-                 Limit{SQLITE_LIMIT_COLUMN, 100, "LIMIT_COLUMN"},
-                 Limit{SQLITE_LIMIT_EXPR_DEPTH, 100, "LIMIT_EXPR_DEPTH"},
-                 Limit{SQLITE_LIMIT_COMPOUND_SELECT, 10, "LIMIT_COMPOUND_SELECT"},
-                 Limit{SQLITE_LIMIT_FUNCTION_ARG, 8, "LIMIT_FUNCTION_ARG"},
-                 Limit{SQLITE_LIMIT_ATTACHED, 0, "LIMIT_ATTACHED"},
-                 Limit{SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000, "LIMIT_LIKE_PATTERN_LENGTH"},
-                 Limit{SQLITE_LIMIT_VARIABLE_NUMBER, 16, "LIMIT_VARIABLE_NUMBER"},
-                 Limit{SQLITE_LIMIT_TRIGGER_DEPTH, 1, "LIMIT_TRIGGER_DEPTH"},
-                 Limit{SQLITE_LIMIT_WORKER_THREADS, 0, "LIMIT_WORKER_THREADS"},
-             }) {
-            // sqlite3_limit answers the previous value; reading back shows the new one took.
-            sqlite3_limit(db, limit.id, limit.value);
-            if (sqlite3_limit(db, limit.id, -1) != limit.value)
-                refuse(limit.name);
-        }
-
-        if (sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Watchdog::statementStarted,
-                             m_watchdog.get()) != SQLITE_OK)
-            refuse("trace_v2");
-        // Returns nothing to check: the handler is in force once this returns.
-        sqlite3_progress_handler(db, Watchdog::stepsBetweenChecks, &Watchdog::progress,
-                                 m_watchdog.get());
-
-        // None of these reads the file. Sorting stays in memory (bounded by the file's size) so
-        // nothing is written to a temporary file either.
-        for (const char* pragma : {"PRAGMA cell_size_check=ON", "PRAGMA mmap_size=0",
-                                   "PRAGMA temp_store=MEMORY", "PRAGMA query_only=ON"})
-            execOrThrow(m_db, shownPath, QString::fromLatin1(pragma));
-        if (sqlite3_db_readonly(db, "main") != 1)
-            refuse("mode=ro");
+            throw DbError(cannotOpen(m_path, QStringLiteral("the SQLite driver for Qt gives no "
+                                                            "access to its database handle.")));
+        // Opening has read nothing yet: what `configure` sets is in force before SQLite reads
+        // the file's schema.
+        configure(db);
     } catch (...) {
         close();
         throw;
     }
+}
+
+void Connection::defendAgainstHostileFile(sqlite3* db)
+{
+    const auto refuse = [this](const char* what) {
+        throw DbError(cannotOpen(
+            m_path, QStringLiteral("SQLite refused the setting %1.").arg(QLatin1String(what))));
+    };
+
+    struct Setting {
+        int option;
+        int value;
+        const char* name;
+    };
+    for (const Setting& setting : {
+             Setting{SQLITE_DBCONFIG_DEFENSIVE, 1, "DEFENSIVE"},
+             Setting{SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, "TRUSTED_SCHEMA"},
+             Setting{SQLITE_DBCONFIG_ENABLE_VIEW, 0, "ENABLE_VIEW"},
+             Setting{SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, "ENABLE_TRIGGER"},
+             Setting{SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, "ENABLE_LOAD_EXTENSION"},
+             // Debian builds SQLite with the two-argument fts3_tokenizer() on, which takes a
+             // raw pointer.
+             Setting{SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0, "ENABLE_FTS3_TOKENIZER"},
+             Setting{SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, "WRITABLE_SCHEMA"},
+         }) {
+        int now = -1;
+        if (sqlite3_db_config(db, setting.option, setting.value, &now) != SQLITE_OK ||
+            now != setting.value)
+            refuse(setting.name);
+    }
+    if (sqlite3_enable_load_extension(db, 0) != SQLITE_OK)
+        refuse("enable_load_extension");
+
+    // Far above what a sound file needs (a meaning is at most a few dozen kilobytes, the
+    // schema a few short statements), far below what would hurt. A schema statement over a
+    // limit makes the whole file count as damaged.
+    struct Limit {
+        int id;
+        int value;
+        const char* name;
+    };
+    for (const Limit& limit : {
+             Limit{SQLITE_LIMIT_LENGTH, untrustedMaxLength, "LIMIT_LENGTH"},
+             Limit{SQLITE_LIMIT_SQL_LENGTH, 100000, "LIMIT_SQL_LENGTH"},
+             Limit{SQLITE_LIMIT_COLUMN, 100, "LIMIT_COLUMN"},
+             Limit{SQLITE_LIMIT_EXPR_DEPTH, 100, "LIMIT_EXPR_DEPTH"},
+             Limit{SQLITE_LIMIT_COMPOUND_SELECT, 10, "LIMIT_COMPOUND_SELECT"},
+             Limit{SQLITE_LIMIT_FUNCTION_ARG, 8, "LIMIT_FUNCTION_ARG"},
+             Limit{SQLITE_LIMIT_ATTACHED, 0, "LIMIT_ATTACHED"},
+             Limit{SQLITE_LIMIT_LIKE_PATTERN_LENGTH, 1000, "LIMIT_LIKE_PATTERN_LENGTH"},
+             Limit{SQLITE_LIMIT_VARIABLE_NUMBER, 16, "LIMIT_VARIABLE_NUMBER"},
+             Limit{SQLITE_LIMIT_TRIGGER_DEPTH, 1, "LIMIT_TRIGGER_DEPTH"},
+             Limit{SQLITE_LIMIT_WORKER_THREADS, 0, "LIMIT_WORKER_THREADS"},
+         }) {
+        // sqlite3_limit answers the previous value; reading back shows the new one took.
+        sqlite3_limit(db, limit.id, limit.value);
+        if (sqlite3_limit(db, limit.id, -1) != limit.value)
+            refuse(limit.name);
+    }
+
+    if (sqlite3_trace_v2(db, SQLITE_TRACE_STMT, &Watchdog::statementStarted, m_watchdog.get()) !=
+        SQLITE_OK)
+        refuse("trace_v2");
+    // Returns nothing to check: the handler is in force once this returns.
+    sqlite3_progress_handler(db, Watchdog::stepsBetweenChecks, &Watchdog::progress,
+                             m_watchdog.get());
+
+    // None of these reads the file. Sorting stays in memory (bounded by the file's size) so
+    // nothing is written to a temporary file either.
+    for (const char* pragma : {"PRAGMA cell_size_check=ON", "PRAGMA mmap_size=0",
+                               "PRAGMA temp_store=MEMORY", "PRAGMA query_only=ON"})
+        execOrThrow(m_db, m_path, QString::fromLatin1(pragma));
+    if (sqlite3_db_readonly(db, "main") != 1)
+        refuse("mode=ro");
 }
 
 std::unique_ptr<Connection> Connection::openUntrusted(const QString& copyPath,

@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 struct sqlite3;
@@ -65,6 +66,13 @@ public:
 
 private:
     struct Watchdog;
+    // Opens `file` by URI with `uriQuery` and Qt's connect `options`, then lets `configure` set up
+    // SQLite's handle. Throws DbError naming m_path; a failure anywhere closes the connection.
+    void open(const QString& file, const QString& uriQuery, const QString& options,
+              const std::function<void(sqlite3*)>& configure);
+    // SQLite's defences against a crafted file, its limits and the watchdog; throws DbError when
+    // SQLite refuses one.
+    void defendAgainstHostileFile(sqlite3* db);
     void close();
 
     QString m_path;

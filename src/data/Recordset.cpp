@@ -2,9 +2,10 @@
 
 #include "data/DbError.h"
 
-#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlError>
+#include <QSqlField>
+#include <QSqlIndex>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -30,13 +31,13 @@ DbError Recordset::failure(const char* action, const QSqlQuery& query) const
 Recordset::Recordset(Connection& connection, QString sql, const QStringList& onDemand)
     : m_connection(connection)
     , m_sql(std::move(sql))
-    , m_readSql(onDemand.isEmpty() ? m_sql : columnsRead(onDemand))
     , m_onDemandNames(onDemand)
 {
     // Preparing checks the query against the schema without reading a row.
     QSqlQuery query(m_connection.database());
-    if (!query.prepare(m_readSql))
+    if (!query.prepare(m_sql))
         throw failure("Cannot read", query);
+    m_readSql = onDemand.isEmpty() ? m_sql : sqlWithout(onDemand);
 }
 
 std::unique_ptr<Recordset> OpenRecordset(Connection& connection, const QString& sql,
@@ -45,36 +46,37 @@ std::unique_ptr<Recordset> OpenRecordset(Connection& connection, const QString& 
     return std::make_unique<Recordset>(connection, sql, onDemand);
 }
 
-// "SELECT * FROM t ..." with each field read on demand replaced by "NULL AS field": the
-// snapshot keeps the query's fields, names and order without holding the long values.
-QString Recordset::columnsRead(const QStringList& onDemand)
+// The query with each field read on demand replaced by "NULL AS field": the snapshot keeps the
+// query's fields, names and order without holding the long values. Only a query that reads every
+// field of one table qualifies: SQLite then folds the outer SELECT into it, so the query's own
+// order stands and the long values are never read.
+QString Recordset::sqlWithout(const QStringList& onDemand) const
 {
-    static const QRegularExpression selectAll(
-        QStringLiteral(R"re(^\s*select\s+\*\s+from\s+"?([A-Za-z_][A-Za-z0-9_]*)"?(\s.*)?$)re"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    const QRegularExpressionMatch match = selectAll.match(m_sql);
-    if (!match.hasMatch())
+    const QSqlDatabase db = m_connection.database();
+    // With LIMIT 0, SQLite names the fields and the tables they come from without reading a row.
+    QSqlQuery describe(db);
+    if (!describe.exec(QStringLiteral("SELECT * FROM (\n%1\n) LIMIT 0").arg(m_sql)))
+        throw failure("Cannot read", describe);
+    const QSqlRecord fields = describe.record();
+    const QString table = fields.isEmpty() ? QString() : fields.field(0).tableName();
+    const QSqlRecord columns = table.isEmpty() ? QSqlRecord() : db.record(table);
+    bool wholeTable = !columns.isEmpty() && fields.count() == columns.count();
+    for (int column = 0; wholeTable && column < fields.count(); ++column)
+        wholeTable = fields.field(column).tableName() == table &&
+                     fields.fieldName(column) == columns.fieldName(column);
+    if (!wholeTable)
         throw DbError(QStringLiteral("Fields can be read on demand only by \"SELECT * FROM\" "
                                      "queries, not by \"%1\".")
                           .arg(m_sql));
-    const QSqlDatabase db = m_connection.database();
-    QSqlQuery query(db);
-    query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"));
-    query.addBindValue(match.captured(1));
-    QStringList columns;
-    if (query.exec()) {
-        while (query.next()) {
-            const QString name = query.value(0).toString();
-            const bool later = onDemand.contains(name, Qt::CaseInsensitive);
-            columns.append(later ? QStringLiteral("NULL AS ") + quoted(db, name)
-                                 : quoted(db, name));
-        }
+
+    QStringList read;
+    for (int column = 0; column < fields.count(); ++column) {
+        const QString name = quoted(db, fields.fieldName(column));
+        read.append(onDemand.contains(fields.fieldName(column), Qt::CaseInsensitive)
+                        ? QStringLiteral("NULL AS ") + name
+                        : name);
     }
-    if (columns.isEmpty())
-        throw DbError(QStringLiteral("Cannot read \"%1\": no table \"%2\".")
-                          .arg(m_connection.path(), match.captured(1)));
-    return QStringLiteral("SELECT %1 FROM %2%3")
-        .arg(columns.join(QLatin1Char(',')), quoted(db, match.captured(1)), match.captured(2));
+    return QStringLiteral("SELECT %1 FROM (\n%2\n)").arg(read.join(QLatin1Char(',')), m_sql);
 }
 
 void Recordset::ensureLoaded()
@@ -101,8 +103,11 @@ void Recordset::load()
 
     const QSqlRecord record = query.record();
     QStringList fieldNames;
-    for (int column = 0; column < record.count(); ++column)
+    QStringList fieldTables;
+    for (int column = 0; column < record.count(); ++column) {
         fieldNames.append(record.fieldName(column));
+        fieldTables.append(record.field(column).tableName());
+    }
 
     std::vector<std::optional<Row>> rows;
     while (query.next()) {
@@ -130,6 +135,7 @@ void Recordset::load()
     // Nothing below can fail.
     m_loadedStamp = stamp;
     m_fieldNames = std::move(fieldNames);
+    m_fieldTables = std::move(fieldTables);
     m_rows = std::move(rows);
     m_onDemand = std::move(onDemand);
     m_all = std::move(all);
@@ -160,7 +166,7 @@ bool Recordset::eof()
 void Recordset::moveFirst()
 {
     ensureLoaded();
-    discardPending();
+    cancelUpdate();
     m_position = 0;
 }
 
@@ -168,7 +174,7 @@ void Recordset::moveNext()
 {
     ensureLoaded();
     const bool wasNew = m_pending && !m_pending->stored;
-    discardPending();
+    cancelUpdate();
     // Leaving a new row returns to the row that was current before it.
     if (!wasNew && m_position < visible().size())
         ++m_position;
@@ -280,43 +286,36 @@ void Recordset::addNew()
                    std::vector<bool>(static_cast<std::size_t>(m_fieldNames.size())), std::nullopt};
 }
 
-void Recordset::discardPending()
+void Recordset::cancelUpdate()
 {
     m_pending.reset();
 }
 
-void Recordset::cancelUpdate()
-{
-    discardPending();
-}
-
+// SQLite names the table each field was read from; the first field read straight from a table
+// names the one to change.
 void Recordset::resolveTable()
 {
     if (m_keyColumn >= 0)
         return;
-    static const QRegularExpression fromClause(
-        QStringLiteral(R"re(\bfrom\s+"?([A-Za-z_][A-Za-z0-9_]*)"?)re"),
-        QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch match = fromClause.match(m_sql);
-    if (!match.hasMatch())
+    const auto from = std::find_if(m_fieldTables.cbegin(), m_fieldTables.cend(),
+                                   [](const QString& table) { return !table.isEmpty(); });
+    if (from == m_fieldTables.cend())
         throw DbError(QStringLiteral("The query \"%1\" names no table to change.").arg(m_sql));
-    const QString table = match.captured(1);
+    const QString table = *from;
 
-    QSqlQuery query(m_connection.database());
-    query.prepare(QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0"));
-    query.addBindValue(table);
-    QStringList keys;
-    if (query.exec()) {
-        while (query.next())
-            keys.append(query.value(0).toString());
-    }
-    if (keys.size() != 1)
+    const QSqlIndex key = m_connection.database().primaryIndex(table);
+    if (key.count() != 1)
         throw DbError(QStringLiteral("The table \"%1\" has no single key column to change rows by.")
                           .arg(table));
-    const int column = findColumn(m_fieldNames, keys.first());
+    int column = -1;
+    for (int field = 0; field < m_fieldNames.size() && column < 0; ++field) {
+        if (m_fieldTables[field] == table &&
+            m_fieldNames[field].compare(key.fieldName(0), Qt::CaseInsensitive) == 0)
+            column = field;
+    }
     if (column < 0)
         throw DbError(QStringLiteral("The query \"%1\" does not read the key column \"%2\".")
-                          .arg(m_sql, keys.first()));
+                          .arg(m_sql, key.fieldName(0)));
     m_table = table;
     m_keyColumn = column;
 }
@@ -439,7 +438,7 @@ void Recordset::remove()
 {
     ensureLoaded();
     const bool wasNew = m_pending && !m_pending->stored;
-    discardPending();
+    cancelUpdate();
     if (wasNew)
         return;
     if (m_position >= visible().size())
@@ -523,7 +522,7 @@ void Recordset::setFilter(const Filter& filter)
     if (m_onDemand[static_cast<std::size_t>(column)])
         throw DbError(
             QStringLiteral("\"%1\" is read on demand and cannot filter rows.").arg(filter.field));
-    discardPending();
+    cancelUpdate();
     m_filter = filter;
     m_filterColumn = column;
     applyFilter();
@@ -532,7 +531,7 @@ void Recordset::setFilter(const Filter& filter)
 // Never reads: callers lift a filter on their way out of a failure, which may have been a read.
 void Recordset::clearFilter()
 {
-    discardPending();
+    cancelUpdate();
     m_filter.reset();
     m_filterColumn = -1;
     showAll();
@@ -545,7 +544,7 @@ void Recordset::requery()
         return;
     }
     if (m_connection.changeStamp() == m_loadedStamp) {
-        discardPending();
+        cancelUpdate();
         if (m_filter)
             applyFilter();
         else

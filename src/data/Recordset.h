@@ -86,12 +86,11 @@ private:
     void load();
     QVariant fetch(std::size_t row, int column);
     void forgetOnDemandValues(Row& row) const;
-    QString columnsRead(const QStringList& onDemand);
+    QString sqlWithout(const QStringList& onDemand) const;
     void showAll();
     void applyFilter();
     static int findColumn(const QStringList& fieldNames, QStringView name);
     int columnOf(QStringView name) const;
-    void discardPending();
     void insertNew();
     void updateStored(std::size_t row);
     void resolveTable();
@@ -107,6 +106,8 @@ private:
     QStringList m_onDemandNames;
     bool m_loaded = false;
     QStringList m_fieldNames;
+    // The table each field was read from, as SQLite names it; empty for a computed field.
+    QStringList m_fieldTables;
     // Deleted rows stay as empty slots until the next reload, so row numbers in the filter
     // indexes and the visible list stay valid.
     std::vector<std::optional<Row>> m_rows;
@@ -129,7 +130,8 @@ private:
     QHash<int, QMultiHash<QString, int>> m_indexes;
     Connection::ChangeStamp m_loadedStamp;
     int m_loadCount = 0;
-    // Resolved on the first write: the table the SELECT reads and its integer key column.
+    // Resolved when first needed (a write, a field read on demand): the table the rows are
+    // changed in and the field that holds its key.
     QString m_table;
     int m_keyColumn = -1;
 };

@@ -164,7 +164,6 @@ struct KeywordMatcher::Index {
         int first = -1;
     };
 
-    int keywordCount = 0;
     int overlapSlots = 0;
     std::u16string pool; // the folded text of every usable keyword; byFirstWord keys view into it
     std::vector<Pattern> patterns;
@@ -174,7 +173,6 @@ struct KeywordMatcher::Index {
 KeywordMatcher::KeywordMatcher(const QStringList& keywords)
 {
     auto index = std::make_shared<Index>();
-    index->keywordCount = int(keywords.size());
     index->patterns.reserve(keywords.size());
     index->pool.reserve(
         std::accumulate(keywords.begin(), keywords.end(), qsizetype(0),
@@ -246,11 +244,6 @@ KeywordMatcher::KeywordMatcher(const QStringList& keywords)
     m_index = std::move(index);
 }
 
-int KeywordMatcher::keywordCount() const
-{
-    return m_index ? m_index->keywordCount : 0;
-}
-
 bool KeywordMatcher::isWordCharacter(char32_t codePoint)
 {
     // No combining mark lies below U+0300; this spares the table lookup for ASCII separators.
@@ -279,13 +272,9 @@ std::vector<KeywordMatch> KeywordMatcher::findAllComposed(QStringView text) cons
     std::vector<KeywordMatch> matches;
     const Index& index = *m_index;
 
-    // The folded text. Folding keeps the UTF-16 length of every code point in practice; should
-    // one ever change it, origin maps each folded position back to the original text.
+    // The folded text. Simple case folding keeps every code point in its plane, so the folded
+    // text has the text's length and every position in it is the same position in the text.
     std::u16string folded(text.size(), u'\0');
-    std::vector<qsizetype> origin;
-    const auto originOf = [&origin](qsizetype pos) {
-        return origin.empty() ? pos : origin[pos];
-    };
 
     // Plain one-word keywords are reported as their word is read. The others need text beyond
     // the word, so their candidates are checked once the whole text is folded.
@@ -295,8 +284,7 @@ std::vector<KeywordMatch> KeywordMatcher::findAllComposed(QStringView text) cons
         qsizetype wordEnd;
     };
     std::vector<Candidate> candidates;
-    const auto lookUp = [&](qsizetype start, qsizetype end, qsizetype originalStart,
-                            qsizetype originalEnd) {
+    const auto lookUp = [&](qsizetype start, qsizetype end) {
         const auto chain =
             index.byFirstWord.constFind(QStringView(folded.data() + start, end - start));
         if (chain == index.byFirstWord.cend())
@@ -304,51 +292,34 @@ std::vector<KeywordMatch> KeywordMatcher::findAllComposed(QStringView text) cons
         for (int p = chain->first; p >= 0; p = index.patterns[p].next) {
             const Index::Pattern& pattern = index.patterns[p];
             if (pattern.isPlainWord())
-                matches.push_back({pattern.keyword, originalStart, originalEnd - originalStart});
+                matches.push_back({pattern.keyword, start, end - start});
             else
                 candidates.push_back({p, start, end});
         }
     };
 
     const char16_t* units = text.utf16();
-    qsizetype out = 0, wordStart = 0, originalWordStart = 0;
+    const qsizetype size = text.size();
+    qsizetype wordStart = 0;
     bool inWord = false;
-    for (qsizetype i = 0, step = 0; i < text.size(); i += step) {
-        const char32_t codePoint = caseFolded(codePointAt(units, text.size(), i, step));
-        const qsizetype foldedUnits = QChar::requiresSurrogates(codePoint) ? 2 : 1;
-        if (foldedUnits != step) {
-            if (origin.empty()) {
-                origin.resize(out);
-                std::iota(origin.begin(), origin.end(), qsizetype(0));
-            }
-            if (out + foldedUnits > qsizetype(folded.size()))
-                folded.resize(out + 2 * (text.size() - i)); // enough for the rest of the text
-        }
-        if (!origin.empty())
-            origin.insert(origin.end(), foldedUnits, i);
-
+    for (qsizetype i = 0, step = 0; i < size; i += step) {
+        const char32_t codePoint = caseFolded(codePointAt(units, size, i, step));
         const bool word = isWordCharacter(codePoint);
-        if (word && !inWord) {
-            wordStart = out;
-            originalWordStart = i;
-        } else if (!word && inWord) {
-            lookUp(wordStart, out, originalWordStart, i);
-        }
+        if (word && !inWord)
+            wordStart = i;
+        else if (!word && inWord)
+            lookUp(wordStart, i);
         inWord = word;
 
-        if (foldedUnits == 2) {
-            folded[out] = QChar::highSurrogate(codePoint);
-            folded[out + 1] = QChar::lowSurrogate(codePoint);
+        if (step == 2) {
+            folded[i] = QChar::highSurrogate(codePoint);
+            folded[i + 1] = QChar::lowSurrogate(codePoint);
         } else {
-            folded[out] = char16_t(codePoint);
+            folded[i] = char16_t(codePoint);
         }
-        out += foldedUnits;
     }
-    folded.resize(out);
-    if (!origin.empty())
-        origin.push_back(text.size());
     if (inWord)
-        lookUp(wordStart, out, originalWordStart, text.size());
+        lookUp(wordStart, size);
 
     if (candidates.empty())
         return matches;
@@ -356,7 +327,6 @@ std::vector<KeywordMatch> KeywordMatcher::findAllComposed(QStringView text) cons
     // Candidates come in text order, so each keyword's matches are found left to right and
     // the last end is all it takes to skip a match overlapping the previous one.
     std::vector<qsizetype> lastEnd(index.overlapSlots, 0);
-    const qsizetype size = out;
     const auto equal = [&](qsizetype at, qsizetype poolAt, qsizetype length) {
         return std::equal(folded.begin() + at, folded.begin() + at + length,
                           index.pool.begin() + poolAt);
@@ -385,7 +355,7 @@ std::vector<KeywordMatch> KeywordMatcher::findAllComposed(QStringView text) cons
 
         if (pattern.overlapSlot >= 0)
             lastEnd[pattern.overlapSlot] = end;
-        matches.push_back({pattern.keyword, originOf(start), originOf(end) - originOf(start)});
+        matches.push_back({pattern.keyword, start, end - start});
     }
 
     std::sort(matches.begin(), matches.end(), [](const KeywordMatch& a, const KeywordMatch& b) {

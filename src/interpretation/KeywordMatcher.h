@@ -33,7 +33,6 @@ public:
     // overlap: after a match the next occurrence of the same keyword is searched from the end of
     // that match. Different keywords may overlap.
     std::vector<KeywordMatch> findAll(QStringView text) const;
-    int keywordCount() const;
 
     // Letters, digits (any Unicode number) and combining marks; everything else separates words.
     static bool isWordCharacter(char32_t codePoint);

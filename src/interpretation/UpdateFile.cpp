@@ -16,47 +16,6 @@ namespace {
 
 constexpr qint64 megabyte = 1024 * 1024;
 
-bool isSqlSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
-}
-
-bool isAsciiLetter(QChar c)
-{
-    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-}
-
-// The first `count` keywords of an SQL statement in upper case, skipping white space and comments
-// as SQLite does. Stops early at anything else, so an odd statement never passes for a plain one.
-QStringList leadingWords(QStringView sql, int count)
-{
-    QStringList words;
-    qsizetype at = 0;
-    while (words.size() < count && at < sql.size()) {
-        if (isSqlSpace(sql[at])) {
-            ++at;
-        } else if (sql.sliced(at).startsWith(u"--")) {
-            at = sql.indexOf(u'\n', at);
-            if (at < 0)
-                break;
-        } else if (sql.sliced(at).startsWith(u"/*")) {
-            at = sql.indexOf(u"*/", at + 2);
-            if (at < 0)
-                break;
-            at += 2;
-        } else {
-            qsizetype end = at;
-            while (end < sql.size() && isAsciiLetter(sql[end]))
-                ++end;
-            if (end == at)
-                break;
-            words.append(sql.sliced(at, end - at).toString().toUpper());
-            at = end;
-        }
-    }
-    return words;
-}
-
 } // namespace
 
 UpdateFile::UpdateFile(QString path)
@@ -194,27 +153,20 @@ void UpdateFile::checkIntegrity()
 // choosing (views are off on this connection anyway); a computed column evaluates an expression.
 void UpdateFile::checkTable()
 {
-    const QString kind =
-        QStringLiteral("its keyword table is of a kind that cannot be read safely.");
     QSqlQuery query(m_connection->database());
     query.setForwardOnly(true);
-    // SQLite checks while loading the schema that each row's type and name match its statement,
-    // so this row is the one that defines the table the rows are read from.
-    if (!query.exec(QStringLiteral("SELECT type, sql FROM sqlite_schema WHERE name = 'tblKeywords' "
-                                   "COLLATE NOCASE AND type IN ('table', 'view')")))
+    // SQLite's own account of what the name stands for, from the schema it loaded: "table" for an
+    // ordinary table, else "view", "virtual" or "shadow".
+    if (!query.exec(QStringLiteral("SELECT type FROM pragma_table_list WHERE schema = 'main' AND "
+                                   "name = 'tblKeywords' COLLATE NOCASE")))
         failQuery();
-    int found = 0;
-    while (query.next()) {
-        ++found;
-        if (query.value(0).toString() != QLatin1String("table") ||
-            leadingWords(query.value(1).toString(), 2) !=
-                QStringList{QStringLiteral("CREATE"), QStringLiteral("TABLE")})
-            fail(kind);
-    }
-    if (query.lastError().isValid())
-        failQuery();
-    if (found == 0)
+    if (!query.next()) {
+        if (query.lastError().isValid())
+            failQuery();
         fail(QStringLiteral("it holds no table of keywords."));
+    }
+    if (query.value(0).toString() != QLatin1String("table"))
+        fail(QStringLiteral("its keyword table is of a kind that cannot be read safely."));
 
     QSqlQuery columns(m_connection->database());
     columns.setForwardOnly(true);

@@ -62,9 +62,13 @@ private Q_SLOTS:
     void lockedFileWaitsOncePerAction();
     void errorsGiveSqlitesReasonOnce_data();
     void errorsGiveSqlitesReasonOnce();
+    void changesNeedATableAndItsKey_data();
+    void changesNeedATableAndItsKey();
 
     void openingChecksTheQuery();
     void longFieldsAreReadOnDemand();
+    void onlyAWholeTableIsReadOnDemand_data();
+    void onlyAWholeTableIsReadOnDemand();
     void openDatabaseStripsQuotes();
     void openDatabaseIgnoresFileNameCase();
     void openDatabaseRefusesBadFiles_data();
@@ -567,6 +571,55 @@ void TestRecordset::errorsGiveSqlitesReasonOnce()
     }
 }
 
+// The table to change and its key are those SQLite names for the fields read, however the query
+// spells them.
+void TestRecordset::changesNeedATableAndItsKey_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("refusal"); // %1: the query; empty when the row is deleted
+    QTest::newRow("quoted table behind a comment")
+        << QStringLiteral("SELECT * FROM /* the journal */ \"tblDreams\" ORDER BY Day")
+        << QString();
+    QTest::newRow("table alias") << QStringLiteral("SELECT d.* FROM tblDreams AS d") << QString();
+    QTest::newRow("nothing read from a table")
+        << QStringLiteral("SELECT count(*) AS Entries FROM tblDreams")
+        << QStringLiteral("The query \"%1\" names no table to change.");
+    QTest::newRow("key not read") << QStringLiteral("SELECT DISTINCT Year, Month FROM tblDreams")
+                                  << QStringLiteral(
+                                         "The query \"%1\" does not read the key column \"ID\".");
+    QTest::newRow("key renamed") << QStringLiteral("SELECT ID AS Nr, JournalName FROM tblDreams")
+                                 << QStringLiteral(
+                                        "The query \"%1\" does not read the key column \"ID\".");
+    QTest::newRow("no key")
+        << QStringLiteral("SELECT * FROM Flag")
+        << QStringLiteral("The table \"Flag\" has no single key column to change rows by.");
+    QTest::newRow("two-field key")
+        << QStringLiteral("SELECT * FROM Pair")
+        << QStringLiteral("The table \"Pair\" has no single key column to change rows by.");
+}
+
+void TestRecordset::changesNeedATableAndItsKey()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, refusal);
+    TestEnvironment::addEntry(m_journal, 2001, 1, 1, QStringLiteral("a"));
+    TestEnvironment::exec(m_journal, QStringLiteral("CREATE TABLE Flag (Fail INTEGER)"));
+    TestEnvironment::exec(m_journal, QStringLiteral("INSERT INTO Flag VALUES (0)"));
+    TestEnvironment::exec(m_journal,
+                          QStringLiteral("CREATE TABLE Pair (A, B, PRIMARY KEY (A, B))"));
+    TestEnvironment::exec(m_journal, QStringLiteral("INSERT INTO Pair VALUES (1, 2)"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    const auto rs = OpenRecordset(*cn, sql);
+    try {
+        rs->remove();
+        QVERIFY2(refusal.isEmpty(), "deleted a row it cannot name");
+        QCOMPARE(OpenRecordset(*cn, dreamsSql)->recordCount(), 0);
+    } catch (const DbError& error) {
+        QCOMPARE(error.message(), QString(refusal).replace(QStringLiteral("%1"), sql));
+    }
+}
+
 void TestRecordset::openingChecksTheQuery()
 {
     QString path = m_journal;
@@ -609,6 +662,45 @@ void TestRecordset::longFieldsAreReadOnDemand()
     // A row deleted elsewhere cannot give its text.
     TestEnvironment::exec(m_journal, QStringLiteral("DELETE FROM tblDreams WHERE ID = %1").arg(id));
     QVERIFY_THROWS_EXCEPTION(DbError, rs->field(u"JournalText"));
+}
+
+void TestRecordset::onlyAWholeTableIsReadOnDemand_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("every field, own order and filter")
+        << QStringLiteral("SELECT * FROM \"tblDreams\" WHERE Year > 2000 ORDER BY Day DESC")
+        << true;
+    QTest::newRow("some fields") << QStringLiteral("SELECT ID, JournalText FROM tblDreams")
+                                 << false;
+    QTest::newRow("a field more") << QStringLiteral(
+                                         "SELECT *, 1 AS Extra FROM tblDreams ORDER BY Day")
+                                  << false;
+    QTest::newRow("computed") << QStringLiteral("SELECT 1 AS JournalText") << false;
+}
+
+void TestRecordset::onlyAWholeTableIsReadOnDemand()
+{
+    QFETCH(QString, sql);
+    QFETCH(bool, accepted);
+    TestEnvironment::addEntry(m_journal, 2001, 1, 1, QStringLiteral("a"), QStringLiteral("one"));
+    TestEnvironment::addEntry(m_journal, 2001, 1, 3, QStringLiteral("c"), QStringLiteral("three"));
+    TestEnvironment::addEntry(m_journal, 2001, 1, 2, QStringLiteral("b"), QStringLiteral("two"));
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    try {
+        const auto rs = OpenRecordset(*cn, sql, {QStringLiteral("JournalText")});
+        QVERIFY2(accepted, "accepted a query that does not read a whole table");
+        QCOMPARE(
+            column(*rs, QStringLiteral("JournalText")),
+            (QStringList{QStringLiteral("three"), QStringLiteral("two"), QStringLiteral("one")}));
+    } catch (const DbError& error) {
+        QVERIFY2(!accepted, qPrintable(error.message()));
+        QCOMPARE(error.message(),
+                 QStringLiteral("Fields can be read on demand only by \"SELECT * FROM\" queries, "
+                                "not by \"%1\".")
+                     .arg(sql));
+    }
 }
 
 void TestRecordset::openDatabaseStripsQuotes()

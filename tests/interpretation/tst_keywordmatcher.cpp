@@ -62,6 +62,7 @@ private Q_SLOTS:
     void wordCharacters();
     void foldsThatChangeLengthAreNotApplied_data();
     void foldsThatChangeLengthAreNotApplied();
+    void foldingKeepsEveryCodePointsLength();
     void agreesWithKeywordByKeywordSearch();
 };
 
@@ -297,7 +298,6 @@ void TestKeywordMatcher::keywordsWithoutWordsNeverMatch()
 {
     const QStringList keywords{QString(), u""_s, u"..."_s, u" "_s, u"%"_s, u"cat"_s};
     const KeywordMatcher matcher(keywords);
-    QCOMPARE(matcher.keywordCount(), 6);
     const std::vector<KeywordMatch> expected{{5, 5, 3}};
     QCOMPARE(matcher.findAll(u"...  cat % "), expected);
 }
@@ -328,13 +328,11 @@ void TestKeywordMatcher::copySharesTheIndex()
     original.reset();
     const std::vector<KeywordMatch> expected{{0, 0, 9}, {1, 6, 3}};
     QCOMPARE(copy.findAll(u"Black Cat"), expected);
-    QCOMPARE(copy.keywordCount(), 2);
 }
 
 void TestKeywordMatcher::defaultMatcherFindsNothing()
 {
     const KeywordMatcher matcher;
-    QCOMPARE(matcher.keywordCount(), 0);
     QVERIFY(matcher.findAll(u"cat").empty());
     QVERIFY(KeywordMatcher(QStringList()).findAll(u"cat").empty());
     QVERIFY(KeywordMatcher({u"cat"_s}).findAll(QStringView()).empty());
@@ -386,6 +384,16 @@ void TestKeywordMatcher::foldsThatChangeLengthAreNotApplied()
     QFETCH(QString, text);
     QFETCH(bool, found);
     QCOMPARE(!KeywordMatcher({keyword}).findAll(text).empty(), found);
+}
+
+// The matcher reports positions in the folded text as positions in the text; that holds only
+// while Qt's case folding maps no code point across the 0xFFFF boundary.
+void TestKeywordMatcher::foldingKeepsEveryCodePointsLength()
+{
+    for (char32_t c = 0; c <= QChar::LastValidCodePoint; ++c) {
+        if (QChar::requiresSurrogates(QChar::toCaseFolded(c)) != QChar::requiresSurrogates(c))
+            QFAIL(qPrintable(u"U+%1 folds to another length"_s.arg(uint(c), 4, 16, QChar(u'0'))));
+    }
 }
 
 namespace {
