@@ -86,8 +86,10 @@ void JournalTree::fillYear(QTreeWidgetItem& year, const std::vector<JournalOutli
             const QString text = entry.name % QLatin1String(" (") % monthText % QLatin1Char('-') %
                                  QString::number(entry.day) % QLatin1Char('-') % yearText %
                                  QLatin1Char(')');
-            entries.append(
-                newNode(QLatin1Char('~') % QString::number(entry.id), text, m_pictures.entry));
+            QTreeWidgetItem* entryNode =
+                newNode(QLatin1Char('~') % QString::number(entry.id), text, m_pictures.entry);
+            entryNode->setToolTip(0, text); // a long name is cut where the tree ends
+            entries.append(entryNode);
         }
         monthNode->addChildren(entries);
         monthNodes.append(monthNode);

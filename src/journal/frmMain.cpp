@@ -187,6 +187,13 @@ void frmMain::buildControls()
     lvKeywords->setColumnWidth(0, Twips::px(1440));
     lvKeywords->setColumnWidth(1, Twips::px(2880));
     lvKeywords->setMinimumHeight(Twips::px(1000));
+    // The meaning column follows the width the list shows.
+    lvKeywords->viewport()->installEventFilter(this);
+    // The whole meaning of the chosen symbol, however long.
+    lblMeaning = named(new QLabel(client), "lblMeaning");
+    lblMeaning->setWordWrap(true);
+    lblMeaning->setTextFormat(Qt::PlainText);
+    lblMeaning->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     cmdAnalyze = button(QStringLiteral("&Analyze This Dream"), "cmdAnalyze", 4845, 375, client);
     cmdAnalyze->setFont(bold(cmdAnalyze->font()));
@@ -269,6 +276,7 @@ void frmMain::buildControls()
     right->addWidget(rtbJournalText, 2);
     right->addLayout(editorButtons);
     right->addWidget(lvKeywords, 1);
+    right->addWidget(lblMeaning);
     right->addLayout(analysisButtons);
 
     auto* columns = new QHBoxLayout;
@@ -350,6 +358,7 @@ void frmMain::connectHandlers()
     connect(tvDreams, &JournalTree::keyReleased, this, &frmMain::tvDreams_KeyUp);
     tvDreams->setLeaveGuard([this] { return hasUnsavedChanges(); });
     connect(cmdAnalyze, &QPushButton::clicked, this, &frmMain::cmdAnalyze_Click);
+    connect(lvKeywords, &QTreeWidget::currentItemChanged, this, &frmMain::showChosenSymbol);
     connect(cmdPrint, &QPushButton::clicked, this, &frmMain::cmdPrint_Click);
     connect(cmdNewJournal, &QPushButton::clicked, this, &frmMain::cmdNewJournal_Click);
     connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
@@ -398,6 +407,8 @@ void frmMain::addShortcuts()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == lvKeywords->viewport() && event->type() == QEvent::Resize)
+        fitMeaningColumn();
     if (event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->keyCombination() == QKeyCombination(Qt::CTRL, Qt::Key_D))
@@ -414,6 +425,36 @@ void frmMain::tell(const QString& text)
 void frmMain::clearResults()
 {
     lvKeywords->clear();
+    lblMeaning->clear();
+}
+
+// The meaning column takes what the list's width leaves, never less than it was given at load.
+void frmMain::fitMeaningColumn()
+{
+    const int left = lvKeywords->viewport()->width() - lvKeywords->columnWidth(0);
+    if (left > m_meaningWidth)
+        lvKeywords->setColumnWidth(1, left);
+    else if (m_meaningWidth > 0)
+        lvKeywords->setColumnWidth(1, m_meaningWidth);
+}
+
+// A chosen symbol: its whole meaning under the list, and the dream shown where it first occurs.
+void frmMain::showChosenSymbol(QTreeWidgetItem* row)
+{
+    if (!row) {
+        lblMeaning->clear();
+        return;
+    }
+    lblMeaning->setText(row->text(0) + QStringLiteral(": ") + row->text(1));
+    const KeywordMatcher matcher(QStringList{row->text(0)});
+    const std::vector<KeywordMatch> found = matcher.findAll(rtbJournalText->toPlainText());
+    if (found.empty())
+        return;
+    QTextCursor cursor(rtbJournalText->document());
+    cursor.setPosition(int(found.front().start));
+    cursor.setPosition(int(found.front().start + found.front().length), QTextCursor::KeepAnchor);
+    rtbJournalText->setTextCursor(cursor);
+    rtbJournalText->ensureCursorVisible();
 }
 
 QString frmMain::entryTitle(qint64 id)
@@ -429,6 +470,7 @@ void frmMain::Form_Load()
     loadTreeReportingFailure();
     // Plus, not minus: the meaning column runs a little past the list's right edge.
     lvKeywords->setColumnWidth(1, Twips::px(9135) - lvKeywords->columnWidth(0) + Twips::px(350));
+    m_meaningWidth = lvKeywords->columnWidth(1);
     cdlg = OpenFileRequest{QString(), QStringLiteral("Dream Keywords Update Files (*.udj)"), true};
 }
 
@@ -937,7 +979,7 @@ void frmMain::cmdAnalyze_Click()
     progress.setMinimumDuration(1000);
     progress.setValue(0);
 
-    lvKeywords->clear();
+    clearResults();
     const QString text = rtbJournalText->toPlainText();
     const DreamDictionary::Analysis found = dictionary.analyse(text);
     progress.setValue(4);

@@ -75,6 +75,8 @@ private:
     void tell(const QString& text);
     // The analysis results belong to the text they were found in: gone with it.
     void clearResults();
+    void fitMeaningColumn();
+    void showChosenSymbol(QTreeWidgetItem* row);
     // The shown entry as the tree names it ("Name (3-14-2005)"), empty when it is not in the tree.
     QString entryTitle(qint64 id);
 
@@ -161,6 +163,8 @@ private:
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
     QTreeWidget* lvKeywords = nullptr;
+    QLabel* lblMeaning = nullptr;
+    int m_meaningWidth = 0; // the meaning column's width as given at load
     QPushButton* cmdAnalyze = nullptr;
     LinkLabel* homePageLink = nullptr; // object name "Label6"
     QGroupBox* Frame5 = nullptr;

@@ -5,8 +5,10 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
@@ -66,6 +68,7 @@ private Q_SLOTS:
 
     void findsAndMarks_data();
     void findsAndMarks();
+    void chosenSymbolShowsItsMeaningAndPlace();
     void resultsGoWithTheirText_data();
     void resultsGoWithTheirText();
     void rowsFollowDictionaryOrderWithDuplicates();
@@ -213,6 +216,40 @@ void TestAnalysis::findsAndMarks()
              qPrintable(said));
 }
 
+void TestAnalysis::chosenSymbolShowsItsMeaningAndPlace()
+{
+    const QString meaning = QStringLiteral("A long meaning ") + QString(60, QLatin1Char('x')) +
+                            QStringLiteral(" that ends here");
+    addKeyword(QStringLiteral("owl"), meaning);
+    QString dream;
+    for (int i = 0; i < 200; ++i)
+        dream += QStringLiteral("Line %1 of a long dream.\n").arg(i);
+    dream += QStringLiteral("Then an Owl flew by, and another owl.");
+    open({QStringLiteral("cat")}, QStringLiteral("A cat. ") + dream);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    analyse();
+    QCOMPARE(rows().size(), 2);
+
+    auto* detail = m_window->findChild<QLabel*>(QStringLiteral("lblMeaning"));
+    QVERIFY(detail);
+    QVERIFY(detail->text().isEmpty());
+    list->setCurrentItem(list->topLevelItem(1)); // owl, after cat in dictionary order
+    QCOMPARE(detail->text(), QStringLiteral("owl: ") + meaning);
+    // The text shows the symbol's first occurrence, selected.
+    const QTextCursor at = text->textCursor();
+    QCOMPARE(at.selectedText(), QStringLiteral("Owl"));
+    QCOMPARE(at.selectionStart(), int(text->toPlainText().indexOf(QStringLiteral("Owl"))));
+    QVERIFY(text->cursorRect().bottom() <= text->viewport()->height());
+    QVERIFY(text->verticalScrollBar()->value() > 0);
+
+    // The meaning column takes the room a larger window gives the list.
+    const int before = list->columnWidth(1);
+    m_window->resize(m_window->width() + 300, m_window->height());
+    QTRY_COMPARE(list->columnWidth(1), list->viewport()->width() - list->columnWidth(0));
+    QVERIFY(list->columnWidth(1) > before);
+}
+
 void TestAnalysis::resultsGoWithTheirText_data()
 {
     QTest::addColumn<QString>("change");
@@ -266,6 +303,7 @@ void TestAnalysis::resultsGoWithTheirText()
                           Qt::LeftButton);
     QVERIFY(rows().isEmpty());
     QVERIFY(boldRuns(*text->document()).isEmpty());
+    QVERIFY(m_window->findChild<QLabel*>(QStringLiteral("lblMeaning"))->text().isEmpty());
 }
 
 void TestAnalysis::rowsFollowDictionaryOrderWithDuplicates()

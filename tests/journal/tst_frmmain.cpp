@@ -514,6 +514,9 @@ void TestFrmMain::yearsAreReadWhenOpened()
     // Asking for an entry, or a month, reads only the year it is in.
     QCOMPARE(window->nodeByKey(QStringLiteral("~2"))->text(0),
              QStringLiteral("Falling (4-1-2008)"));
+    // However narrow the tree, an entry's whole name shows on hovering.
+    QCOMPARE(window->nodeByKey(QStringLiteral("~2"))->toolTip(0),
+             QStringLiteral("Falling (4-1-2008)"));
     QCOMPARE(window->nodeByKey(QStringLiteral("_2008_3"))->childCount(), 1);
     QCOMPARE(year2021->childCount(), 0);
     QVERIFY(!window->nodeByKey(QStringLiteral("~99")));
