@@ -573,7 +573,15 @@ void frmMain::Check1_Click()
 {
     const DatabaseAction action(m_db);
     ArrangeByDate = !arrangeToggle->isChecked();
+    // The node the user was at stays chosen and in view in the new arrangement.
+    const QString current = JournalTree::keyOf(tvDreams->currentItem());
     loadTreeReportingFailure();
+    if (QTreeWidgetItem* node = current.isEmpty() ? nullptr : nodeByKey(current)) {
+        for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
+            parent->setExpanded(true);
+        tvDreams->setCurrentItem(node);
+        tvDreams->scrollToItem(node);
+    }
     arrangeToggle->setText(arrangeToggle->isChecked() ? QStringLiteral("Arrange by Date")
                                                       : QStringLiteral("Arrange by Name"));
 }

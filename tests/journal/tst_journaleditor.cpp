@@ -69,6 +69,7 @@ private Q_SLOTS:
     void idsBeyond32Bits();
     void formattedTextIsStoredPlain();
     void keyboardOnlyEntry();
+    void arrangingKeepsTheShownEntry();
     void shortcutsShowWhereTheyAre_data();
     void shortcutsShowWhereTheyAre();
 
@@ -881,6 +882,32 @@ void TestJournalEditor::shortcutsShowWhereTheyAre()
              qPrintable(button->toolTip()));
     // The access key stays: the caption's "&" is still there.
     QVERIFY(button->text().contains(QLatin1Char('&')) || control == QStringLiteral("Command1"));
+}
+
+// The other arrangement rebuilds the tree: the entry shown stays chosen, opened and in view.
+void TestJournalEditor::arrangingKeepsTheShownEntry()
+{
+    for (int year = 2000; year < 2012; ++year)
+        for (int month = 1; month <= 12; month += 3)
+            TestEnvironment::addEntry(m_journal, year, month, 1, QStringLiteral("e%1").arg(month));
+    const qint64 id = TestEnvironment::addEntry(m_journal, 2011, 7, 9, QStringLiteral("Zeppelin"),
+                                                QStringLiteral("high"));
+    open();
+    const QString key = QLatin1Char('~') + QString::number(id);
+    clickNode(key);
+    QCOMPARE(text->toPlainText(), QStringLiteral("high"));
+    auto* toggle = m_window->findChild<QPushButton*>(QStringLiteral("Check1"));
+    for (const QString& caption :
+         {QStringLiteral("Arrange by Date"), QStringLiteral("Arrange by Name")}) {
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QCOMPARE(toggle->text(), caption);
+        QCOMPARE(selectedKey(), key);
+        QTreeWidgetItem* node = tree->currentItem();
+        const QRect shown = tree->visualItemRect(node);
+        QVERIFY(shown.top() >= 0 && shown.bottom() <= tree->viewport()->height());
+        QCOMPARE(text->toPlainText(), QStringLiteral("high"));
+        QVERIFY(cmdDelete->isEnabled());
+    }
 }
 
 QTEST_MAIN(TestJournalEditor)
