@@ -575,8 +575,8 @@ void frmMain::Check1_Click()
     ArrangeByDate = !arrangeToggle->isChecked();
     // The node the user was at stays chosen and in view in the new arrangement.
     const QString current = JournalTree::keyOf(tvDreams->currentItem());
-    loadTreeReportingFailure();
-    if (QTreeWidgetItem* node = current.isEmpty() ? nullptr : nodeByKey(current)) {
+    const bool rebuilt = reportingTreeFailure([this] { LoadDreamTree(ArrangeByDate); });
+    if (QTreeWidgetItem* node = !rebuilt || current.isEmpty() ? nullptr : nodeByKey(current)) {
         for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
             parent->setExpanded(true);
         tvDreams->setCurrentItem(node);
