@@ -12,9 +12,11 @@
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
 #include "widgets/DatabaseAction.h"
+#include "widgets/DesignedButton.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/Named.h"
 #include "widgets/Twips.h"
+#include "widgets/WindowMemory.h"
 #include "widgets/WindowSetup.h"
 
 #include <QCloseEvent>
@@ -29,6 +31,9 @@
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSplitter>
 #include <QSqlDatabase>
 #include <QStatusBar>
 #include <QStringBuilder>
@@ -47,11 +52,7 @@ namespace {
 QPushButton* button(const QString& caption, const char* name, int widthTwips, int heightTwips,
                     QWidget* parent)
 {
-    auto* result = named(new QPushButton(caption, parent), name);
-    // The designed size, or wider where the caption needs it in the user's font.
-    result->setMinimumSize(Twips::size(widthTwips, heightTwips));
-    result->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    return result;
+    return named(new DesignedButton(caption, Twips::size(widthTwips, heightTwips), parent), name);
 }
 
 QFont bold(QFont font)
@@ -125,8 +126,23 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
     resize(client.width(),
            client.height() + menuBar()->sizeHint().height() + statusBar()->sizeHint().height());
     centreOnScreen(*this);
+    // The tree at its designed width, the rest for the editor; the dream twice the height of its
+    // results. Laid out first, so the splitters know the room they share.
+    layout()->activate();
+    columnSplitter->setSizes({Twips::px(2505), columnSplitter->width() - Twips::px(2505) -
+                                                   columnSplitter->handleWidth()});
+    const int shared = resultSplitter->height() - resultSplitter->handleWidth();
+    resultSplitter->setSizes({shared * 2 / 3, shared - shared * 2 / 3});
 
     Form_Load();
+    // Then where the user left it, always within the screen.
+    WindowMemory(m_platform.settings, QStringLiteral("MainWindow")).restore(*this, memoryParts());
+    fitOnScreen(*this);
+}
+
+WindowMemory::Parts frmMain::memoryParts() const
+{
+    return {{columnSplitter, resultSplitter}, {lvKeywords->header()}};
 }
 
 frmMain::~frmMain() = default;
@@ -148,15 +164,18 @@ void frmMain::buildControls()
     // Long entry names scroll sideways rather than being cut short.
     tvDreams->header()->setStretchLastSection(false);
     tvDreams->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    tvDreams->setFixedWidth(Twips::px(2505));
-    tvDreams->setMinimumHeight(Twips::px(2000));
+    // Its designed width to begin with; the splitter beside it gives it more.
+    tvDreams->setMinimumWidth(Twips::px(1200));
+    tvDreams->setMinimumHeight(Twips::px(1200));
 
     txtJournalName = named(new QLineEdit(client), "txtJournalName");
-    txtJournalName->setFixedSize(Twips::size(2805, 285));
+    // The designed size, or taller where the user's font needs it.
+    txtJournalName->setFixedSize(Twips::px(2805),
+                                 std::max(Twips::px(285), txtJournalName->sizeHint().height()));
     txtJournalName->setEnabled(false);
     Label1 = named(new QLabel(QStringLiteral("Journal Name: "), client), "Label1");
     Label1->setFont(bold(Label1->font()));
-    Label1->setFixedWidth(Twips::px(1665));
+    Label1->setFixedWidth(std::max(Twips::px(1665), Label1->sizeHint().width()));
     Label2 = named(new QLabel(QStringLiteral("Journal Date:"), client), "Label2");
     Label2->setFont(bold(Label2->font()));
 
@@ -186,7 +205,7 @@ void frmMain::buildControls()
     lvKeywords->header()->setStretchLastSection(false);
     lvKeywords->setColumnWidth(0, Twips::px(1440));
     lvKeywords->setColumnWidth(1, Twips::px(2880));
-    lvKeywords->setMinimumHeight(Twips::px(1000));
+    lvKeywords->setMinimumHeight(Twips::px(750));
     // The meaning column follows the width the list shows.
     lvKeywords->viewport()->installEventFilter(this);
     // The whole meaning of the chosen symbol, however long.
@@ -208,8 +227,10 @@ void frmMain::buildControls()
         "Label5");
     downloadLink->setAlignment(Qt::AlignCenter);
     downloadLink->setWordWrap(true);
-    // The designed width; as tall as the wrapped caption needs in the user's font.
-    downloadLink->setFixedWidth(Twips::px(2040));
+    // The designed width, narrower on a small screen; as tall as the wrapped caption needs.
+    downloadLink->setPreferredWidth(Twips::px(2040));
+    downloadLink->setMaximumWidth(Twips::px(2040));
+    downloadLink->setMinimumWidth(Twips::px(900));
     downloadLink->setMinimumHeight(Twips::px(675));
 
     homePageLink = named(new LinkLabel(QStringLiteral("Keep your dreams and find their meaning: "
@@ -217,6 +238,8 @@ void frmMain::buildControls()
                                        client),
                          "Label6");
     homePageLink->setAlignment(Qt::AlignCenter);
+    // Promotional lines wrap rather than hold the window wider than a small screen.
+    homePageLink->setWordWrap(true);
 
     Frame5 = named(new QGroupBox(QStringLiteral("Velloran dream journal"), client), "Frame5");
     Label3 = named(new QLabel(QStringLiteral("Velloran is free. If it helps you remember your "
@@ -225,6 +248,11 @@ void frmMain::buildControls()
                    "Label3");
     coBrandLink = named(
         new LinkLabel(QStringLiteral("Give Velloran your own name and logo"), Frame5), "Label4");
+    Label3->setWordWrap(true);
+    coBrandLink->setWordWrap(true);
+    coBrandLink->setPreferredWidth(
+        coBrandLink->fontMetrics().horizontalAdvance(coBrandLink->text()) +
+        2 * coBrandLink->margin() + 1);
     donateButton = button(QStringLiteral("Donate"), "cmdReset", 1092, 312, Frame5);
     cmdNav1 = button(QStringLiteral("Exit"), "cmdNav(1)", 1092, 312, Frame5);
 
@@ -238,8 +266,12 @@ void frmMain::buildControls()
     frameLayout->setContentsMargins(Twips::px(210), Twips::px(60), Twips::px(90), Twips::px(60));
     frameLayout->setVerticalSpacing(0);
 
-    // Left: the tree over the arrangement toggle.
-    auto* left = new QVBoxLayout;
+    // Left: the tree over the arrangement toggle, beside the rest across a splitter.
+    columnSplitter = named(new QSplitter(Qt::Horizontal, client), "splColumns");
+    columnSplitter->setChildrenCollapsible(false);
+    auto* leftSide = new QWidget(columnSplitter);
+    auto* left = new QVBoxLayout(leftSide);
+    left->setContentsMargins(0, 0, 0, 0);
     left->addWidget(tvDreams, 1);
     left->addWidget(arrangeToggle, 0, Qt::AlignHCenter);
 
@@ -271,23 +303,35 @@ void frmMain::buildControls()
     analysisButtons->addWidget(updateDictionaryButton);
     analysisButtons->addWidget(cmdAnalyze);
 
-    auto* right = new QVBoxLayout;
+    // The dream over its results, across a splitter.
+    auto* rightSide = new QWidget(columnSplitter);
+    auto* right = new QVBoxLayout(rightSide);
+    right->setContentsMargins(0, 0, 0, 0);
     right->addLayout(head);
-    right->addWidget(rtbJournalText, 2);
-    right->addLayout(editorButtons);
-    right->addWidget(lvKeywords, 1);
-    right->addWidget(lblMeaning);
-    right->addLayout(analysisButtons);
-
-    auto* columns = new QHBoxLayout;
-    columns->addLayout(left);
-    columns->addLayout(right, 1);
+    resultSplitter = named(new QSplitter(Qt::Vertical, rightSide), "splResults");
+    resultSplitter->setChildrenCollapsible(false);
+    auto* dream = new QWidget(resultSplitter);
+    auto* dreamRows = new QVBoxLayout(dream);
+    dreamRows->setContentsMargins(0, 0, 0, 0);
+    dreamRows->addWidget(rtbJournalText, 1);
+    dreamRows->addLayout(editorButtons);
+    auto* results = new QWidget(resultSplitter);
+    auto* resultRows = new QVBoxLayout(results);
+    resultRows->setContentsMargins(0, 0, 0, 0);
+    resultRows->addWidget(lvKeywords, 1);
+    resultRows->addWidget(lblMeaning);
+    resultRows->addLayout(analysisButtons);
+    resultSplitter->setStretchFactor(0, 2);
+    resultSplitter->setStretchFactor(1, 1);
+    right->addWidget(resultSplitter, 1);
+    columnSplitter->setStretchFactor(0, 0);
+    columnSplitter->setStretchFactor(1, 1);
 
     auto* page = new QVBoxLayout(client);
     page->setContentsMargins(Twips::px(30), 0, Twips::px(30), Twips::px(30));
     page->setSpacing(Twips::px(60));
     page->addWidget(homePageLink);
-    page->addLayout(columns, 1);
+    page->addWidget(columnSplitter, 1);
     page->addWidget(Frame5);
 }
 
@@ -914,12 +958,22 @@ void frmMain::onNodeRequested(QTreeWidgetItem* node)
     tvDreams_NodeClick(target);
 }
 
+void frmMain::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // The desktop's frame is known now: the whole window, frame included, stays on the screen.
+    if (!event->spontaneous())
+        fitOnScreen(*this);
+}
+
 void frmMain::closeEvent(QCloseEvent* event)
 {
-    if (maybeSave())
-        event->accept();
-    else
+    if (!maybeSave()) {
         event->ignore();
+        return;
+    }
+    WindowMemory(m_platform.settings, QStringLiteral("MainWindow")).save(*this, memoryParts());
+    event->accept();
 }
 
 void frmMain::mnuExit1_Click()

@@ -2,6 +2,7 @@
 
 #include "journal/JournalOutline.h"
 #include "platform/Platform.h"
+#include "widgets/WindowMemory.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -23,6 +24,7 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class QTextCharFormat;
+class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Recordset;
@@ -55,6 +57,7 @@ public:
     int matcherBuilds() const;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -71,6 +74,8 @@ private:
     void setTabOrder();
     void connectHandlers();
     void addShortcuts();
+    // What the window remembers of its arrangement besides its geometry.
+    WindowMemory::Parts memoryParts() const;
     // A short line in the status bar about what the user's last command did.
     void tell(const QString& text);
     // The analysis results belong to the text they were found in: gone with it.
@@ -163,6 +168,8 @@ private:
     QPushButton* cmdSave = nullptr;
     QPushButton* cmdDelete = nullptr;
     QTreeWidget* lvKeywords = nullptr;
+    QSplitter* columnSplitter = nullptr; // the tree beside the rest
+    QSplitter* resultSplitter = nullptr; // the dream over its results
     QLabel* lblMeaning = nullptr;
     int m_meaningWidth = 0; // the meaning column's width as given at load
     QPushButton* cmdAnalyze = nullptr;

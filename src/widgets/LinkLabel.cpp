@@ -32,3 +32,10 @@ void LinkLabel::mouseReleaseEvent(QMouseEvent* event)
     if (click)
         Q_EMIT clicked();
 }
+
+QSize LinkLabel::sizeHint() const
+{
+    if (m_preferredWidth <= 0 || !wordWrap())
+        return QLabel::sizeHint();
+    return {m_preferredWidth, heightForWidth(m_preferredWidth)};
+}

@@ -8,6 +8,15 @@ class LinkLabel final : public QLabel {
 public:
     explicit LinkLabel(const QString& text, QWidget* parent = nullptr);
 
+    // The width a wrapped caption asks for where there is room (Qt's own guess is a narrow
+    // column); none by default.
+    void setPreferredWidth(int width)
+    {
+        m_preferredWidth = width;
+        updateGeometry();
+    }
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     void clicked();
 
@@ -17,4 +26,5 @@ protected:
 
 private:
     bool m_pressed = false;
+    int m_preferredWidth = 0;
 };

@@ -20,6 +20,8 @@
 #include <QMenuBar>
 #include <QPrinterInfo>
 #include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -103,6 +105,8 @@ private Q_SLOTS:
     void tabOrder();
     void firstViewOfTreeAndEditor();
     void resultListColumns();
+    void windowRemembersWhereItWasLeft();
+    void windowFitsASmallScreen();
     void closingEndsTheWindow_data();
     void closingEndsTheWindow();
     void aboutBox();
@@ -141,6 +145,7 @@ void TestFrmMain::init()
     const QString folder = m_env->freshDatabases();
     m_journal = folder + QStringLiteral("/Dreams.dll");
     m_fake.messages.shown.clear();
+    m_fake.settings.values.clear(); // every test starts as a first start
 }
 
 void TestFrmMain::cleanup()
@@ -163,6 +168,7 @@ void TestFrmMain::windowCaptionSizeAndFlags()
     QCOMPARE(window->objectName(), QStringLiteral("frmMain"));
     QCOMPARE(window->windowTitle(), QStringLiteral("Velloran v1.10"));
     QCOMPARE(window->centralWidget()->size(), QSize(791, 464));
+    QCOMPARE(child(window.get(), "tvDreams")->width(), 167);
     QVERIFY(window->windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!window->windowIcon().isNull());
@@ -311,6 +317,61 @@ void TestFrmMain::resultListColumns()
     // The list's designed width less the first column, plus (not minus) 350 twips.
     QCOMPARE(list->columnWidth(1), 609 - 96 + 23);
     QCOMPARE(list->topLevelItemCount(), 0);
+}
+
+void TestFrmMain::windowRemembersWhereItWasLeft()
+{
+    QList<int> columnSizes;
+    QList<int> resultSizes;
+    {
+        const auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->resize(760, 560);
+        auto* columns = child<QSplitter>(window.get(), "splColumns");
+        auto* results = child<QSplitter>(window.get(), "splResults");
+        QVERIFY(columns && results);
+        columns->setSizes({260, 480});
+        results->setSizes({150, 250});
+        columnSizes = columns->sizes();
+        resultSizes = results->sizes();
+        child<QTreeWidget>(window.get(), "lvKeywords")->header()->resizeSection(0, 140);
+        QVERIFY(window->close());
+    }
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->size(), QSize(760, 560));
+    QCOMPARE(child<QSplitter>(window.get(), "splColumns")->sizes(), columnSizes);
+    QCOMPARE(child<QSplitter>(window.get(), "splResults")->sizes(), resultSizes);
+    QVERIFY(columnSizes.first() > 200); // not the designed tree width
+    QCOMPARE(child<QTreeWidget>(window.get(), "lvKeywords")->columnWidth(0), 140);
+}
+
+// A window left larger than the screen it opens on, or partly beside it, comes back whole.
+void TestFrmMain::windowFitsASmallScreen()
+{
+    {
+        const auto window = makeWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        window->setGeometry(-300, -200, 2600, 1900);
+        QVERIFY(window->close());
+    }
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const QRect area = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    QVERIFY2(area.contains(frame), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                  .arg(frame.x())
+                                                  .arg(frame.y())
+                                                  .arg(frame.width())
+                                                  .arg(frame.height())));
+    // Every control can still be shown at scale factor 2 on a 1280x900 screen.
+    const QSize least = window->minimumSizeHint();
+    QVERIFY2(least.width() <= 640 && least.height() <= 450,
+             qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
 }
 
 void TestFrmMain::closingEndsTheWindow_data()
