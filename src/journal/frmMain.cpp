@@ -249,10 +249,6 @@ void frmMain::buildControls()
     coBrandLink = named(
         new LinkLabel(QStringLiteral("Give Velloran your own name and logo"), Frame5), "Label4");
     Label3->setWordWrap(true);
-    coBrandLink->setWordWrap(true);
-    coBrandLink->setPreferredWidth(
-        coBrandLink->fontMetrics().horizontalAdvance(coBrandLink->text()) +
-        2 * coBrandLink->margin() + 1);
     donateButton = button(QStringLiteral("Donate"), "cmdReset", 1092, 312, Frame5);
     cmdNav1 = button(QStringLiteral("Exit"), "cmdNav(1)", 1092, 312, Frame5);
 
