@@ -107,6 +107,7 @@ private Q_SLOTS:
     void resultListColumns();
     void windowRemembersWhereItWasLeft();
     void windowFitsASmallScreen();
+    void darkPaletteStaysReadable();
     void closingEndsTheWindow_data();
     void closingEndsTheWindow();
     void aboutBox();
@@ -372,6 +373,35 @@ void TestFrmMain::windowFitsASmallScreen()
     const QSize least = window->minimumSizeHint();
     QVERIFY2(least.width() <= 640 && least.height() <= 450,
              qPrintable(QStringLiteral("%1x%2").arg(least.width()).arg(least.height())));
+}
+
+// Every text of the window, links included, takes its colour from the desktop's palette.
+void TestFrmMain::darkPaletteStaysReadable()
+{
+    const QPalette before = QApplication::palette();
+    QPalette dark;
+    const QColor light(0xe0, 0xe0, 0xe0);
+    for (const auto role : {QPalette::Window, QPalette::Base, QPalette::Button})
+        dark.setColor(role, QColor(0x30, 0x30, 0x30));
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        dark.setColor(role, light);
+    dark.setColor(QPalette::Link, QColor(0x8a, 0xb4, 0xf8));
+    QApplication::setPalette(dark);
+    const auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto contrast = [](const QColor& a, const QColor& b) {
+        return std::abs(a.lightness() - b.lightness());
+    };
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        if (!widget->isVisible() || widget->objectName().isEmpty())
+            continue;
+        const QPalette& colours = widget->palette();
+        const QColor text = colours.color(widget->foregroundRole());
+        const QColor ground = colours.color(widget->backgroundRole());
+        QVERIFY2(contrast(text, ground) > 100, qPrintable(widget->objectName()));
+    }
+    QApplication::setPalette(before);
 }
 
 void TestFrmMain::closingEndsTheWindow_data()
