@@ -23,15 +23,17 @@ struct MessageBoxRequest {
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    // Shows the box modally over `parent` (may be null) and returns the button pressed.
+    // Shows the box modally over `parent` (may be null) and returns the button pressed. Its text
+    // can be selected and copied: messages name files and addresses the user may need elsewhere.
     virtual QMessageBox::StandardButton show(QWidget* parent, const MessageBoxRequest& request) = 0;
 };
 
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    // Opens the address in the user's browser or the program the desktop chooses for it.
-    virtual void open(const QUrl& url) = 0;
+    // Opens the address in the user's browser or the program the desktop chooses for it. False
+    // when nothing could open it (no browser installed, none set for the address).
+    [[nodiscard]] virtual bool open(const QUrl& url) = 0;
 };
 
 struct OpenFileRequest {

@@ -9,9 +9,8 @@
 QMessageBox::StandardButton SystemMessageBoxes::show(QWidget* parent,
                                                      const MessageBoxRequest& request)
 {
-    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
-    if (request.defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(request.defaultButton);
+    QMessageBox box(parent);
+    setUp(box, request);
     // A message that ends a long step is read with the ordinary pointer, not the hourglass.
     struct ArrowWhileShown {
         const bool pushed = QApplication::overrideCursor() != nullptr;
@@ -30,12 +29,21 @@ QMessageBox::StandardButton SystemMessageBoxes::show(QWidget* parent,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-void SystemUrlOpener::open(const QUrl& url)
+void SystemMessageBoxes::setUp(QMessageBox& box, const MessageBoxRequest& request)
 {
-    // A page that cannot be opened (no browser) is not reported: there is nothing the user
-    // could do about it here.
-    if (!QDesktopServices::openUrl(url))
-        qWarning("Could not open %s", qUtf8Printable(url.toDisplayString()));
+    box.setIcon(request.icon);
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    box.setStandardButtons(request.buttons);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    // By mouse only: Tab keeps moving between the buttons alone.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+bool SystemUrlOpener::open(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 QStringList SystemFileDialogs::getOpenFileNames(QWidget* parent, const OpenFileRequest& request)

@@ -2,9 +2,11 @@
 
 #include <QGuiApplication>
 
-QMessageBox::StandardButton FakeMessageBoxes::show(QWidget*, const MessageBoxRequest& request)
+QMessageBox::StandardButton FakeMessageBoxes::show(QWidget* parent,
+                                                   const MessageBoxRequest& request)
 {
     shown.append(request);
+    lastParent = parent;
     const QCursor* cursor = QGuiApplication::overrideCursor();
     cursors.append(cursor ? cursor->shape() : Qt::ArrowCursor);
     if (!answers.isEmpty())
