@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -51,8 +53,14 @@ public:
 
 class PrintDialogs {
 public:
+    // Draws the pages on the printer it is handed.
+    using Paint = std::function<void(QPrinter&)>;
+
     virtual ~PrintDialogs() = default;
     // Lets the user set up `printer`; true when the user confirmed.
     virtual bool exec(QWidget* parent, QPrinter& printer,
                       QAbstractPrintDialog::PrintDialogOptions options) = 0;
+    // Shows the print preview of `printer` modally over `parent`. `paint` is called whenever the
+    // preview needs the pages, and again when the user prints from it.
+    virtual void preview(QWidget* parent, QPrinter& printer, const Paint& paint) = 0;
 };

@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 
 QMessageBox::StandardButton SystemMessageBoxes::show(QWidget* parent,
@@ -61,4 +62,13 @@ bool SystemPrintDialogs::exec(QWidget* parent, QPrinter& printer,
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions(options);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void SystemPrintDialogs::preview(QWidget* parent, QPrinter& printer, const Paint& paint)
+{
+    QPrintPreviewDialog dialog(&printer, parent);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint](QPrinter* target) { paint(*target); });
+    // Printing from the preview happens inside it; closing it either way leaves nothing to do.
+    static_cast<void>(dialog.exec());
 }

@@ -23,4 +23,5 @@ class SystemPrintDialogs final : public PrintDialogs {
 public:
     bool exec(QWidget* parent, QPrinter& printer,
               QAbstractPrintDialog::PrintDialogOptions options) override;
+    void preview(QWidget* parent, QPrinter& printer, const Paint& paint) override;
 };

@@ -26,6 +26,12 @@ bool FakePrintDialogs::exec(QWidget*, QPrinter&, QAbstractPrintDialog::PrintDial
     return answer;
 }
 
+void FakePrintDialogs::preview(QWidget* parent, QPrinter& printer, const Paint& paint)
+{
+    previewedOver.append(parent);
+    paint(printer);
+}
+
 bool FakeFileTypeRegistry::IsFileTypeRegistered()
 {
     calls.append(QStringLiteral("IsFileTypeRegistered"));

@@ -44,8 +44,12 @@ class FakePrintDialogs final : public PrintDialogs {
 public:
     bool exec(QWidget* parent, QPrinter& printer,
               QAbstractPrintDialog::PrintDialogOptions options) override;
+    // Draws the pages once on `printer`, as the preview does when it opens.
+    void preview(QWidget* parent, QPrinter& printer, const Paint& paint) override;
     QList<QAbstractPrintDialog::PrintDialogOptions> asked;
     bool answer = false;
+    // The window each preview was shown over, for comparison only.
+    QList<const QWidget*> previewedOver;
 };
 
 class FakeClock final : public Clock {
