@@ -6,6 +6,7 @@
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QWidget>
 
 QMessageBox::StandardButton SystemMessageBoxes::show(QWidget* parent,
                                                      const MessageBoxRequest& request)
@@ -67,6 +68,9 @@ bool SystemPrintDialogs::exec(QWidget* parent, QPrinter& printer,
 void SystemPrintDialogs::preview(QWidget* parent, QPrinter& printer, const Paint& paint)
 {
     QPrintPreviewDialog dialog(&printer, parent);
+    // As large as the window it previews for: a page is read, not glanced at.
+    if (parent)
+        dialog.resize(parent->window()->size());
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [&paint](QPrinter* target) { paint(*target); });
     // Printing from the preview happens inside it; closing it either way leaves nothing to do.
