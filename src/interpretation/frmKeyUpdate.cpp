@@ -10,8 +10,10 @@
 #include "widgets/Twips.h"
 #include "widgets/WindowSetup.h"
 
+#include <QBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -31,37 +33,73 @@ frmKeyUpdate::frmKeyUpdate(Databases& databases, Platform platform, QWidget* par
     , m_db(databases)
     , m_platform(platform)
 {
-    setUpWindow(*this, "frmKeyUpdate", Border::FixedDialog);
-    setFixedSize(Twips::size(4965, 4395));
+    setUpWindow(*this, "frmKeyUpdate", Border::SizableDialog);
 
     // Centred over the window's width, so a longer count in the user's font is not cut off.
     lblInfo = named(new QLabel(QStringLiteral("Update Records"), this), "lblInfo");
-    lblInfo->setGeometry(Twips::rect(105, 30, 4755, 240));
     lblInfo->setAlignment(Qt::AlignCenter);
     ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
-    ProgressBar1->setGeometry(Twips::rect(105, 300, 4755, 195));
+    ProgressBar1->setFixedHeight(Twips::px(195));
     ProgressBar1->setTextVisible(false);
     ProgressBar1->setValue(0);
     lblProgressbar = named(new QLabel(this), "lblProgressbar");
-    lblProgressbar->setGeometry(Twips::rect(105, 570, 4755, 240));
     ListView1 = named(new QTreeWidget(this), "ListView1");
-    ListView1->setGeometry(Twips::rect(105, 900, 4755, 2865));
     ListView1->setRootIsDecorated(false);
     ListView1->setHeaderLabels(
         {QStringLiteral("Keyword"), QStringLiteral("Description"), QString()});
     ListView1->setColumnHidden(markColumn, true);
+    // The keyword keeps its width; the description takes the rest of the list's.
     ListView1->header()->setStretchLastSection(false);
     ListView1->setColumnWidth(0, Twips::px(1440));
-    ListView1->setColumnWidth(1, Twips::px(1440));
+    ListView1->header()->setSectionResizeMode(1, QHeaderView::Stretch);
     ListView1->setUniformRowHeights(true);
+    ListView1->setMinimumHeight(Twips::px(1000));
+
+    // The selected keyword's meaning, wrapped: the list shows one line of it. Read like a label,
+    // but long meanings scroll and the text can be copied.
+    txtMeaning = named(new QPlainTextEdit(this), "txtMeaning");
+    txtMeaning->setReadOnly(true);
+    txtMeaning->setFrameShape(QFrame::NoFrame);
+    txtMeaning->viewport()->setAutoFillBackground(false);
+    txtMeaning->document()->setDocumentMargin(0);
+    txtMeaning->setPlaceholderText(QStringLiteral("Select a keyword to read its whole meaning."));
+    txtMeaning->setAccessibleName(QStringLiteral("Meaning of the selected keyword"));
+    // Three lines, and a pixel more: the box scrolls as soon as its last line touches the edge.
+    txtMeaning->setFixedHeight(3 * txtMeaning->fontMetrics().lineSpacing() + 1);
+    // Out of the Tab order, which stays as designed: list, then the buttons.
+    txtMeaning->setFocusPolicy(Qt::ClickFocus);
+
     cmdCancel = named(new QPushButton(QStringLiteral("&Cancel"), this), "cmdCancel");
-    cmdCancel->setGeometry(Twips::rect(2220, 3870, 1185, 465));
     cmdImport = named(new QPushButton(QStringLiteral("&Import"), this), "cmdImport");
-    cmdImport->setGeometry(Twips::rect(3540, 3870, 1275, 465));
     QFont bold = cmdImport->font();
     bold.setBold(true);
     cmdImport->setFont(bold);
+    // The designed sizes, or larger where the caption needs it in the user's font, however small
+    // the window is made.
+    cmdCancel->setMinimumSize(Twips::size(1185, 465).expandedTo(cmdCancel->minimumSizeHint()));
+    cmdImport->setMinimumSize(Twips::size(1275, 465).expandedTo(cmdImport->minimumSizeHint()));
+    cmdCancel->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    cmdImport->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
+    // The designed arrangement, top to bottom; the buttons stay at the bottom right.
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdCancel);
+    buttons->addSpacing(Twips::px(135));
+    buttons->addWidget(cmdImport);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(Twips::px(105), Twips::px(30), Twips::px(105), Twips::px(60));
+    layout->setSpacing(Twips::px(60));
+    layout->addWidget(lblInfo);
+    layout->addWidget(ProgressBar1);
+    layout->addWidget(lblProgressbar);
+    layout->addWidget(ListView1, 1);
+    layout->addWidget(txtMeaning);
+    layout->addLayout(buttons);
+    resize(Twips::size(4965, 4395));
+
+    connect(ListView1, &QTreeWidget::currentItemChanged, this,
+            [this](const QTreeWidgetItem* current) { showMeaning(current); });
     connect(cmdImport, &QPushButton::clicked, this, &frmKeyUpdate::cmdImport_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmKeyUpdate::cmdCancel_Click);
 
@@ -129,8 +167,6 @@ void frmKeyUpdate::FillUpdateList()
 {
     Recordset& rsUpdate = m_update->rows();
     rsUpdate.moveFirst();
-    // Plus, not minus: the two columns together run a little past the list's right edge.
-    ListView1->setColumnWidth(1, Twips::px(4755) - ListView1->columnWidth(0) + Twips::px(350));
     ListView1->clear();
     QList<QTreeWidgetItem*> items;
     items.reserve(rsUpdate.recordCount());
@@ -143,6 +179,11 @@ void frmKeyUpdate::FillUpdateList()
     }
     // Handed to the list in one step: a long update file is not drawn item by item.
     ListView1->addTopLevelItems(items);
+}
+
+void frmKeyUpdate::showMeaning(const QTreeWidgetItem* item)
+{
+    txtMeaning->setPlainText(item ? item->text(1) : QString());
 }
 
 void frmKeyUpdate::MarkNewKeywords()

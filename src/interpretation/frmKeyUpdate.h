@@ -9,6 +9,7 @@
 
 class Databases;
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QTreeWidget;
@@ -16,7 +17,8 @@ class QTreeWidgetItem;
 class UpdateFile;
 
 // The import window: lists the keywords of one update file, the ones the dictionary lacks
-// checked and first, and adds the checked new ones to the dictionary.
+// checked and first, and adds the checked new ones to the dictionary. The user can resize it;
+// the list takes the room, and the selected keyword's whole meaning shows under it.
 class frmKeyUpdate final : public QDialog {
     Q_OBJECT
 public:
@@ -38,6 +40,7 @@ public:
 
 private:
     void FillUpdateList();
+    void showMeaning(const QTreeWidgetItem* item);
     void MarkNewKeywords();
     void cmdImport_Click();
     void ImportCheckedKeywords();
@@ -56,6 +59,7 @@ private:
     QProgressBar* ProgressBar1 = nullptr;
     QLabel* lblProgressbar = nullptr;
     QTreeWidget* ListView1 = nullptr;
+    QPlainTextEdit* txtMeaning = nullptr;
     QPushButton* cmdCancel = nullptr;
     QPushButton* cmdImport = nullptr;
 };

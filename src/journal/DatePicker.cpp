@@ -3,6 +3,7 @@
 #include "widgets/Twips.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLocale>
 #include <QPalette>
@@ -22,6 +23,39 @@ constexpr int lastYear = 2099;
 constexpr int monthCount = 12;
 constexpr int dayCount = 31;
 
+// The room the style gives a list's text when the list has the given size. The label is drawn 1
+// pixel inside the edit field on either side.
+QSize textRoom(const QComboBox& list, const QSize& size)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(&list);
+    option.rect = QRect(QPoint(), size);
+    option.editable = list.isEditable();
+    option.frame = list.hasFrame();
+    const QRect field = list.style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, &list);
+    return field.size() - QSize(2, 0);
+}
+
+// The designed size, grown just enough for the list's longest entry in its font.
+QSize fittedSize(const QComboBox& list, const QSize& designed)
+{
+    const QFontMetrics metrics = list.fontMetrics();
+    int widest = 0;
+    for (int i = 0; i < list.count(); ++i)
+        widest = std::max(widest, metrics.horizontalAdvance(list.itemText(i)));
+    const QSize text(widest, metrics.height());
+    QSize size = designed;
+    // The field grows as the list does; further rounds only settle a style that rounds its parts.
+    for (int round = 0; round < 3; ++round) {
+        const QSize room = textRoom(list, size);
+        if (room.width() >= text.width() && room.height() >= text.height())
+            break;
+        size += (text - room).expandedTo(QSize(0, 0));
+    }
+    return size;
+}
+
 } // namespace
 
 DatePicker::DatePicker(QDate today, QWidget* parent)
@@ -31,16 +65,12 @@ DatePicker::DatePicker(QDate today, QWidget* parent)
     , cboYear(new QComboBox(this))
 {
     setObjectName(QStringLiteral("UserControl1"));
-    setFixedSize(Twips::size(3195, 400));
     // Focus given to the control (a tab stop, a click on its edge) goes to its first list.
     setFocusProxy(cboMonth);
 
     cboMonth->setObjectName(QStringLiteral("cboMonth"));
     cboDate->setObjectName(QStringLiteral("cboDate"));
     cboYear->setObjectName(QStringLiteral("cboYear"));
-    cboMonth->setGeometry(Twips::rect(0, 30, 1305, 315));
-    cboDate->setGeometry(Twips::rect(1350, 30, 645, 315));
-    cboYear->setGeometry(Twips::rect(2070, 30, 1095, 315));
 
     const QLocale locale;
     for (int month = 1; month <= monthCount; ++month)
@@ -49,7 +79,7 @@ DatePicker::DatePicker(QDate today, QWidget* parent)
         cboYear->addItem(QString::number(year));
     for (int day = 1; day <= dayCount; ++day)
         cboDate->addItem(QString::number(day));
-    fitMonthNames();
+    fitLists();
 
     // Filling a list selects its first entry; start from no selection instead so that showing
     // today below goes through the same selection changes as any later pick.
@@ -66,30 +96,32 @@ DatePicker::DatePicker(QDate today, QWidget* parent)
     cboDate->setCurrentIndex(shown.day() - 1);
 }
 
-// The lists keep their designed widths; where the user's font would cut the longest month name
-// short, the three lists use a slightly smaller size of it.
-void DatePicker::fitMonthNames()
+void DatePicker::fitLists()
 {
-    QStyleOptionComboBox option;
-    option.initFrom(cboMonth);
-    const int room =
-        cboMonth->style()
-            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, cboMonth)
-            .width();
-    QFont font = cboMonth->font();
-    const auto widest = [this](const QFont& candidate) {
-        const QFontMetrics metrics(candidate);
-        int width = 0;
-        for (int i = 0; i < cboMonth->count(); ++i)
-            width = std::max(width, metrics.horizontalAdvance(cboMonth->itemText(i)));
-        return width;
-    };
-    if (font.pointSizeF() <= 0 || widest(font) <= room)
-        return;
-    while (font.pointSizeF() > 6.0 && widest(font) > room)
-        font.setPointSizeF(font.pointSizeF() - 0.5);
-    for (QComboBox* const list : {cboMonth, cboDate, cboYear})
-        list->setFont(font);
+    // The designed places: a list that needs more width pushes the ones after it along, and all
+    // three are as tall as the tallest needs.
+    const QRect month = Twips::rect(0, 30, 1305, 315);
+    const QRect day = Twips::rect(1350, 30, 645, 315);
+    const QRect year = Twips::rect(2070, 30, 1095, 315);
+    const QSize monthSize = fittedSize(*cboMonth, month.size());
+    const QSize daySize = fittedSize(*cboDate, day.size());
+    const QSize yearSize = fittedSize(*cboYear, year.size());
+    const int height = std::max({monthSize.height(), daySize.height(), yearSize.height()});
+    const int dayShift = monthSize.width() - month.width();
+    const int yearShift = dayShift + daySize.width() - day.width();
+    const int wider = yearShift + yearSize.width() - year.width();
+
+    cboMonth->setGeometry(month.x(), month.y(), monthSize.width(), height);
+    cboDate->setGeometry(day.x() + dayShift, day.y(), daySize.width(), height);
+    cboYear->setGeometry(year.x() + yearShift, year.y(), yearSize.width(), height);
+    setFixedSize(Twips::size(3195, 400) + QSize(wider, height - month.height()));
+}
+
+void DatePicker::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitLists();
 }
 
 QColor DatePicker::ForeColor() const

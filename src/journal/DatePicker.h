@@ -11,6 +11,9 @@ class QComboBox;
 // 31 December 2099. The day list always offers 1 to 31; whenever any list changes, a day past the
 // end of the shown month is pulled back to that month's last day, so the lists never show an
 // impossible date.
+// The lists use the window's font. The control has a fixed size: the designed one, or, where the
+// font or the month names of the user's language would not fit in it, just as much more as the
+// longest entry needs.
 class DatePicker final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor ForeColor READ ForeColor WRITE setForeColor)
@@ -49,10 +52,13 @@ Q_SIGNALS:
     // change that caused it.
     void DateChanged();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void onSelectionChanged();
     void ClampDayToMonth();
-    void fitMonthNames();
+    void fitLists();
     // Property writes have no way to return the refusal, so it is logged instead.
     void setValueProperty(const QDate& date);
 

@@ -96,10 +96,10 @@ void frmAbout::cmdOK_Click()
 
 void frmAbout::lblHomePage_Click()
 {
-    WebLinks(m_platform.urls).OpenHomePage();
+    WebLinks(m_platform.urls, m_platform.messages, this).OpenHomePage();
 }
 
 void frmAbout::lblCoBrand_Click()
 {
-    WebLinks(m_platform.urls).OpenCoBrandPage();
+    WebLinks(m_platform.urls, m_platform.messages, this).OpenCoBrandPage();
 }

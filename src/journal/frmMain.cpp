@@ -1117,42 +1117,42 @@ void frmMain::cmdPrint_Click()
 
 void frmMain::mnuOnline_Click()
 {
-    WebLinks(m_platform.urls).OpenHelpPage();
+    WebLinks(m_platform.urls, m_platform.messages, this).OpenHelpPage();
 }
 
 void frmMain::mnuVisit_Click()
 {
-    WebLinks(m_platform.urls).OpenHomePage();
+    WebLinks(m_platform.urls, m_platform.messages, this).OpenHomePage();
 }
 
 void frmMain::mnuUpdate_Click()
 {
-    WebLinks(m_platform.urls).OpenDownloadPage();
+    WebLinks(m_platform.urls, m_platform.messages, this).OpenDownloadPage();
 }
 
 void frmMain::mnuDonate_Click()
 {
-    WebLinks(m_platform.urls).OpenDonationPage();
+    WebLinks(m_platform.urls, m_platform.messages, this).OpenDonationPage();
 }
 
 void frmMain::cmdReset_Click()
 {
-    WebLinks(m_platform.urls).OpenDonationPage();
+    WebLinks(m_platform.urls, m_platform.messages, this).OpenDonationPage();
 }
 
 void frmMain::Label4_Click()
 {
-    WebLinks(m_platform.urls).OpenCoBrandPage();
+    WebLinks(m_platform.urls, m_platform.messages, this).OpenCoBrandPage();
 }
 
 void frmMain::Label5_Click()
 {
-    WebLinks(m_platform.urls).OpenDownloadPage();
+    WebLinks(m_platform.urls, m_platform.messages, this).OpenDownloadPage();
 }
 
 void frmMain::Label6_Click()
 {
-    WebLinks(m_platform.urls).OpenHomePage();
+    WebLinks(m_platform.urls, m_platform.messages, this).OpenHomePage();
 }
 
 void frmMain::mnuAbout_Click()

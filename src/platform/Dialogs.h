@@ -6,6 +6,8 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
 class QPrinter;
 class QWidget;
 
@@ -23,15 +25,17 @@ struct MessageBoxRequest {
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
-    // Shows the box modally over `parent` (may be null) and returns the button pressed.
+    // Shows the box modally over `parent` (may be null) and returns the button pressed. Its text
+    // can be selected and copied: messages name files and addresses the user may need elsewhere.
     virtual QMessageBox::StandardButton show(QWidget* parent, const MessageBoxRequest& request) = 0;
 };
 
 class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
-    // Opens the address in the user's browser or the program the desktop chooses for it.
-    virtual void open(const QUrl& url) = 0;
+    // Opens the address in the user's browser or the program the desktop chooses for it. False
+    // when nothing could open it (no browser installed, none set for the address).
+    [[nodiscard]] virtual bool open(const QUrl& url) = 0;
 };
 
 struct OpenFileRequest {
@@ -49,8 +53,14 @@ public:
 
 class PrintDialogs {
 public:
+    // Draws the pages on the printer it is handed.
+    using Paint = std::function<void(QPrinter&)>;
+
     virtual ~PrintDialogs() = default;
     // Lets the user set up `printer`; true when the user confirmed.
     virtual bool exec(QWidget* parent, QPrinter& printer,
                       QAbstractPrintDialog::PrintDialogOptions options) = 0;
+    // Shows the print preview of `printer` modally over `parent`. `paint` is called whenever the
+    // preview needs the pages, and again when the user prints from it.
+    virtual void preview(QWidget* parent, QPrinter& printer, const Paint& paint) = 0;
 };

@@ -4,14 +4,15 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QWidget>
 
 QMessageBox::StandardButton SystemMessageBoxes::show(QWidget* parent,
                                                      const MessageBoxRequest& request)
 {
-    QMessageBox box(request.icon, request.title, request.text, request.buttons, parent);
-    if (request.defaultButton != QMessageBox::NoButton)
-        box.setDefaultButton(request.defaultButton);
+    QMessageBox box(parent);
+    setUp(box, request);
     // A message that ends a long step is read with the ordinary pointer, not the hourglass.
     struct ArrowWhileShown {
         const bool pushed = QApplication::overrideCursor() != nullptr;
@@ -30,12 +31,21 @@ QMessageBox::StandardButton SystemMessageBoxes::show(QWidget* parent,
     return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 
-void SystemUrlOpener::open(const QUrl& url)
+void SystemMessageBoxes::setUp(QMessageBox& box, const MessageBoxRequest& request)
 {
-    // A page that cannot be opened (no browser) is not reported: there is nothing the user
-    // could do about it here.
-    if (!QDesktopServices::openUrl(url))
-        qWarning("Could not open %s", qUtf8Printable(url.toDisplayString()));
+    box.setIcon(request.icon);
+    box.setWindowTitle(request.title);
+    box.setText(request.text);
+    box.setStandardButtons(request.buttons);
+    if (request.defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(request.defaultButton);
+    // By mouse only: Tab keeps moving between the buttons alone.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
+}
+
+bool SystemUrlOpener::open(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
 }
 
 QStringList SystemFileDialogs::getOpenFileNames(QWidget* parent, const OpenFileRequest& request)
@@ -53,4 +63,16 @@ bool SystemPrintDialogs::exec(QWidget* parent, QPrinter& printer,
     QPrintDialog dialog(&printer, parent);
     dialog.setOptions(options);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void SystemPrintDialogs::preview(QWidget* parent, QPrinter& printer, const Paint& paint)
+{
+    QPrintPreviewDialog dialog(&printer, parent);
+    // As large as the window it previews for: a page is read, not glanced at.
+    if (parent)
+        dialog.resize(parent->window()->size());
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint](QPrinter* target) { paint(*target); });
+    // Printing from the preview happens inside it; closing it either way leaves nothing to do.
+    static_cast<void>(dialog.exec());
 }

@@ -5,11 +5,13 @@
 class SystemMessageBoxes final : public MessageBoxes {
 public:
     QMessageBox::StandardButton show(QWidget* parent, const MessageBoxRequest& request) override;
+    // Gives `box` what the request asks for, as show() runs it.
+    static void setUp(QMessageBox& box, const MessageBoxRequest& request);
 };
 
 class SystemUrlOpener final : public UrlOpener {
 public:
-    void open(const QUrl& url) override;
+    bool open(const QUrl& url) override;
 };
 
 class SystemFileDialogs final : public FileDialogs {
@@ -21,4 +23,5 @@ class SystemPrintDialogs final : public PrintDialogs {
 public:
     bool exec(QWidget* parent, QPrinter& printer,
               QAbstractPrintDialog::PrintDialogOptions options) override;
+    void preview(QWidget* parent, QPrinter& printer, const Paint& paint) override;
 };

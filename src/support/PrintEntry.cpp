@@ -14,6 +14,9 @@
 #include <QTextDocument>
 #include <QTextLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // Sizes of the printed text. Block spacing is in pixels at the screen's standard resolution;
@@ -68,6 +71,43 @@ private:
     bool m_empty = true;
 };
 
+// The text in runs of marked and unmarked characters, the marked ones bold.
+void writeMarked(DocumentWriter& writer, const QString& text,
+                 const std::vector<std::pair<qsizetype, qsizetype>>& marks,
+                 const QTextCharFormat& body)
+{
+    const qsizetype size = text.size();
+    std::vector<bool> marked(static_cast<std::size_t>(size), false);
+    for (const auto& [start, length] : marks) {
+        if (length <= 0)
+            continue;
+        const qsizetype from = std::clamp<qsizetype>(start, 0, size);
+        // Checked before adding, so a length running past everything cannot overflow.
+        const qsizetype end = start > 0 && length > std::numeric_limits<qsizetype>::max() - start
+                                  ? size
+                                  : start + length;
+        const qsizetype to = std::clamp<qsizetype>(end, from, size);
+        std::fill(marked.begin() + from, marked.begin() + to, true);
+    }
+    QTextCharFormat bold = body;
+    bold.setFontWeight(QFont::Bold);
+    for (qsizetype run = 0; run < size;) {
+        qsizetype end = run + 1;
+        while (end < size && marked[end] == marked[run])
+            ++end;
+        writer.write(text.mid(run, end - run), marked[run] ? bold : body);
+        run = end;
+    }
+}
+
+// Set before a dialog opens, so the user can still change them in its page setup. A printer that
+// cannot print that close to the edge keeps its own larger margins, which is what we want, so the
+// result needs no check.
+void setDefaultMargins(QPrinter& printer)
+{
+    static_cast<void>(printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+}
+
 QString printerDescription(const QPrinter& printer)
 {
     return printer.outputFileName().isEmpty() ? printer.printerName() : printer.outputFileName();
@@ -98,7 +138,7 @@ std::unique_ptr<QTextDocument> printableEntry(const EntryToPrint& entry)
     }
     if (!entry.text.isEmpty()) {
         writer.startBlock(QTextBlockFormat(), body);
-        writer.write(entry.text, body);
+        writeMarked(writer, entry.text, entry.marks, body);
     }
     if (!entry.keywords.isEmpty()) {
         const QTextCharFormat heading = textFormat(headingPoints, true);
@@ -135,14 +175,26 @@ bool printEntry(QWidget* parent, PrintDialogs& dialogs, const EntryToPrint& entr
 bool printEntry(QWidget* parent, PrintDialogs& dialogs, QPrinter& printer,
                 const EntryToPrint& entry)
 {
-    // Set before the dialog opens, so the user can still change them in its page setup. A
-    // printer that cannot print that close to the edge keeps its own larger margins, which is
-    // what we want, so the result needs no check.
-    static_cast<void>(printer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter));
+    setDefaultMargins(printer);
     const bool printersInstalled = !QPrinterInfo::availablePrinters().isEmpty();
     if (!dialogs.exec(parent, printer, printDialogOptions(printersInstalled)))
         return false;
     return printTo(printer, entry);
+}
+
+void previewEntry(QWidget* parent, PrintDialogs& dialogs, const EntryToPrint& entry)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    previewEntry(parent, dialogs, printer, entry);
+}
+
+void previewEntry(QWidget* parent, PrintDialogs& dialogs, QPrinter& printer,
+                  const EntryToPrint& entry)
+{
+    setDefaultMargins(printer);
+    // printTo logs a printer that cannot start; the preview then shows what was drawn.
+    dialogs.preview(parent, printer,
+                    [&entry](QPrinter& target) { static_cast<void>(printTo(target, entry)); });
 }
 
 bool printTo(QPrinter& printer, const EntryToPrint& entry)

@@ -28,34 +28,51 @@ QUrl sitePage(const QString& path)
 
 } // namespace
 
-WebLinks::WebLinks(UrlOpener& urls, QString programFolder)
+WebLinks::WebLinks(UrlOpener& urls, MessageBoxes& messages, QWidget* parent, QString programFolder)
     : m_urls(urls)
+    , m_messages(messages)
+    , m_parent(parent)
     , m_programFolder(std::move(programFolder))
 {}
 
+void WebLinks::open(const QUrl& page) const
+{
+    if (m_urls.open(page))
+        return;
+    // The address on a line of its own, so it is easy to select whole.
+    const QString text = QStringLiteral("This address could not be opened:\n\n%1\n\n"
+                                        "Perhaps no web browser is installed. You can copy the "
+                                        "address from here and open it yourself.")
+                             .arg(page.toDisplayString());
+    // The only button is OK: what it returns says nothing.
+    static_cast<void>(
+        m_messages.show(m_parent, {text, AppInfo::applicationTitle(), QMessageBox::Warning,
+                                   QMessageBox::Ok, QMessageBox::Ok}));
+}
+
 void WebLinks::OpenHelpPage() const
 {
-    m_urls.open(helpPage(m_programFolder));
+    open(helpPage(m_programFolder));
 }
 
 void WebLinks::OpenHomePage() const
 {
-    m_urls.open(homePage());
+    open(homePage());
 }
 
 void WebLinks::OpenDownloadPage() const
 {
-    m_urls.open(downloadPage());
+    open(downloadPage());
 }
 
 void WebLinks::OpenDonationPage() const
 {
-    m_urls.open(donationPage());
+    open(donationPage());
 }
 
 void WebLinks::OpenCoBrandPage() const
 {
-    m_urls.open(coBrandPage());
+    open(coBrandPage());
 }
 
 QUrl WebLinks::helpPage(const QString& programFolder)
@@ -114,6 +131,6 @@ void WebLinks::ShowUpdateReminder(Platform platform, QWidget* parent)
     UpdateReminder reminder(
         platform.clock, platform.settings,
         [&] { return platform.messages.show(parent, updateReminderRequest()) == QMessageBox::Yes; },
-        [&] { WebLinks(platform.urls).OpenDownloadPage(); });
+        [&] { WebLinks(platform.urls, platform.messages, parent).OpenDownloadPage(); });
     reminder.ShowUpdateReminder();
 }

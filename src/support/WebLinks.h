@@ -9,14 +9,14 @@
 class QWidget;
 
 // The program's web pages, and the one place their addresses are kept. Each opener hands its
-// address to the desktop and reports nothing: a page that cannot be opened leaves nothing the
-// user could do about it here.
+// address to the desktop; when nothing there can open it (no browser installed), a warning over
+// `parent` gives the address for the user to copy.
 class WebLinks final {
 public:
     // `programFolder` is where the help folder is looked for: beside the program, then in the
     // installed share folder.
-    explicit WebLinks(UrlOpener& urls,
-                      QString programFolder = QCoreApplication::applicationDirPath());
+    WebLinks(UrlOpener& urls, MessageBoxes& messages, QWidget* parent,
+             QString programFolder = QCoreApplication::applicationDirPath());
     Q_DISABLE_COPY_MOVE(WebLinks)
 
     void OpenHelpPage() const;
@@ -41,6 +41,10 @@ public:
     static MessageBoxRequest updateReminderRequest();
 
 private:
+    void open(const QUrl& page) const;
+
     UrlOpener& m_urls;
+    MessageBoxes& m_messages;
+    QWidget* m_parent;
     QString m_programFolder;
 };

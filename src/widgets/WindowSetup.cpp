@@ -14,10 +14,18 @@ void setUpWindow(QWidget& window, const char* name, Border border)
     window.setWindowIcon(Artwork::programIcon());
     const Qt::WindowFlags common =
         Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
-    window.setWindowFlags(border == Border::Sizable
-                              ? Qt::Window | common | Qt::WindowSystemMenuHint |
-                                    Qt::WindowMinimizeButtonHint
-                              : Qt::Dialog | common | Qt::MSWindowsFixedSizeDialogHint);
+    switch (border) {
+    case Border::Sizable:
+        window.setWindowFlags(Qt::Window | common | Qt::WindowSystemMenuHint |
+                              Qt::WindowMinimizeButtonHint);
+        break;
+    case Border::FixedDialog:
+        window.setWindowFlags(Qt::Dialog | common | Qt::MSWindowsFixedSizeDialogHint);
+        break;
+    case Border::SizableDialog:
+        window.setWindowFlags(Qt::Dialog | common);
+        break;
+    }
 }
 
 void centreOnScreen(QWidget& window)

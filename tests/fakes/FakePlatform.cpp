@@ -2,9 +2,11 @@
 
 #include <QGuiApplication>
 
-QMessageBox::StandardButton FakeMessageBoxes::show(QWidget*, const MessageBoxRequest& request)
+QMessageBox::StandardButton FakeMessageBoxes::show(QWidget* parent,
+                                                   const MessageBoxRequest& request)
 {
     shown.append(request);
+    lastParent = parent;
     const QCursor* cursor = QGuiApplication::overrideCursor();
     cursors.append(cursor ? cursor->shape() : Qt::ArrowCursor);
     if (!answers.isEmpty())
@@ -22,6 +24,12 @@ bool FakePrintDialogs::exec(QWidget*, QPrinter&, QAbstractPrintDialog::PrintDial
 {
     asked.append(options);
     return answer;
+}
+
+void FakePrintDialogs::preview(QWidget* parent, QPrinter& printer, const Paint& paint)
+{
+    previewedOver.append(parent);
+    paint(printer);
 }
 
 bool FakeFileTypeRegistry::IsFileTypeRegistered()

@@ -13,6 +13,8 @@ public:
     QMessageBox::StandardButton show(QWidget* parent, const MessageBoxRequest& request) override;
 
     QList<MessageBoxRequest> shown;
+    // The window the last box was shown over, for comparison only.
+    const QWidget* lastParent = nullptr;
     // The pointer's shape while each box was shown (an arrow where the program set none).
     QList<Qt::CursorShape> cursors;
     // Answers given in turn; when none is left, the box's default button (or OK) is pressed.
@@ -21,8 +23,14 @@ public:
 
 class FakeUrlOpener final : public UrlOpener {
 public:
-    void open(const QUrl& url) override { opened.append(url); }
+    bool open(const QUrl& url) override
+    {
+        opened.append(url);
+        return opens;
+    }
     QList<QUrl> opened;
+    // False plays a desktop with no browser: every address is refused.
+    bool opens = true;
 };
 
 class FakeFileDialogs final : public FileDialogs {
@@ -36,8 +44,12 @@ class FakePrintDialogs final : public PrintDialogs {
 public:
     bool exec(QWidget* parent, QPrinter& printer,
               QAbstractPrintDialog::PrintDialogOptions options) override;
+    // Draws the pages once on `printer`, as the preview does when it opens.
+    void preview(QWidget* parent, QPrinter& printer, const Paint& paint) override;
     QList<QAbstractPrintDialog::PrintDialogOptions> asked;
     bool answer = false;
+    // The window each preview was shown over, for comparison only.
+    QList<const QWidget*> previewedOver;
 };
 
 class FakeClock final : public Clock {

@@ -10,8 +10,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -54,6 +56,9 @@ private Q_SLOTS:
     void cleanup();
 
     void listsNewKeywordsFirstAndChecked();
+    void resizingGivesTheListTheRoom_data();
+    void resizingGivesTheListTheRoom();
+    void selectedKeywordsWholeMeaningShows();
     void importWithNothingCheckedWritesNothing();
     void importAddsOnlyNewCheckedKeywords();
     void emptyDictionaryStartsUnchecked();
@@ -152,7 +157,6 @@ void TestImport::listsNewKeywordsFirstAndChecked()
     QCOMPARE(list->headerItem()->text(1), QStringLiteral("Description"));
     QVERIFY(list->isColumnHidden(2));
     QCOMPARE(list->columnWidth(0), 96);
-    QCOMPARE(list->columnWidth(1), 317 - 96 + 23);
     auto* import = w->findChild<QPushButton*>(QStringLiteral("cmdImport"));
     QCOMPARE(import->text(), QStringLiteral("&Import"));
     QVERIFY(import->font().bold());
@@ -161,6 +165,91 @@ void TestImport::listsNewKeywordsFirstAndChecked()
     QVERIFY(w->findChild<QProgressBar*>(QStringLiteral("ProgressBar1")));
     QVERIFY(w->findChild<QLabel*>(QStringLiteral("lblProgressbar"))->text().isEmpty());
     QVERIFY(m_fake.messages.shown.isEmpty());
+}
+
+void TestImport::resizingGivesTheListTheRoom_data()
+{
+    QTest::addColumn<QSize>("asked");
+
+    QTest::newRow("larger") << QSize(700, 560);
+    QTest::newRow("wider only") << QSize(500, 293);
+    QTest::newRow("somewhat smaller") << QSize(300, 260);
+    // As small as it goes: the window stops at its least size.
+    QTest::newRow("smallest") << QSize(1, 1);
+}
+
+void TestImport::resizingGivesTheListTheRoom()
+{
+    QFETCH(QSize, asked);
+
+    const auto w = window(updateFile({{QStringLiteral("owl"), QStringLiteral("wise")}}));
+    QVERIFY(w->ProcessUpdateData());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    const QSize designed(331, 293);
+    QCOMPARE(w->size(), designed);
+    QVERIFY2(w->minimumWidth() < designed.width() && w->minimumHeight() < designed.height(),
+             "the window cannot be made any smaller");
+    auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    auto* import = w->findChild<QPushButton*>(QStringLiteral("cmdImport"));
+    const QSize listBefore = list->size();
+    const QPoint importFromCorner = w->rect().bottomRight() - import->geometry().bottomRight();
+
+    w->resize(asked);
+    const QSize expected = asked.expandedTo(w->minimumSize());
+    QTRY_COMPARE(w->size(), expected);
+    QTRY_COMPARE(list->size(), listBefore + (expected - designed));
+    // The buttons keep their corner; the keyword column its width, the description the rest.
+    QCOMPARE(w->rect().bottomRight() - import->geometry().bottomRight(), importFromCorner);
+    QCOMPARE(list->columnWidth(0), 96);
+    QTRY_COMPARE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
+
+    // Every control keeps a place of its own inside the window, however small.
+    const QStringList names{QStringLiteral("lblInfo"),        QStringLiteral("ProgressBar1"),
+                            QStringLiteral("lblProgressbar"), QStringLiteral("ListView1"),
+                            QStringLiteral("txtMeaning"),     QStringLiteral("cmdCancel"),
+                            QStringLiteral("cmdImport")};
+    QList<QRect> places;
+    for (const QString& name : names) {
+        const auto* control = w->findChild<QWidget*>(name);
+        QVERIFY2(control, qPrintable(name));
+        const QRect place = control->geometry();
+        QVERIFY2(!place.isEmpty() && w->rect().contains(place), qPrintable(name));
+        QVERIFY2(control->width() >= control->minimumSizeHint().width(), qPrintable(name));
+        for (const QRect& other : places)
+            QVERIFY2(!place.intersects(other), qPrintable(name + QStringLiteral(" overlaps")));
+        places.append(place);
+    }
+}
+
+void TestImport::selectedKeywordsWholeMeaningShows()
+{
+    QString longMeaning;
+    for (int n = 1; n <= 60; ++n)
+        longMeaning += QStringLiteral("word%1 ").arg(n);
+    longMeaning += QStringLiteral("end.");
+    const auto w = window(updateFile(
+        {{QStringLiteral("ant"), QStringLiteral("busy")}, {QStringLiteral("owl"), longMeaning}}));
+    QVERIFY(w->ProcessUpdateData());
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    auto* list = w->findChild<QTreeWidget*>(QStringLiteral("ListView1"));
+    auto* meaning = w->findChild<QPlainTextEdit*>(QStringLiteral("txtMeaning"));
+    QVERIFY(meaning);
+
+    list->setCurrentItem(list->topLevelItem(1));
+    QCOMPARE(meaning->toPlainText(), longMeaning);
+    // Wrapped, never cut at the edge: more lines than one, and no sideways scrolling.
+    QVERIFY(meaning->document()->lineCount() > 1);
+    QCOMPARE(meaning->horizontalScrollBar()->maximum(), 0);
+    QVERIFY(meaning->isReadOnly());
+
+    // The keyboard moves the selection, and the meaning follows.
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(meaning->toPlainText(), QStringLiteral("busy"));
+    // It is read, not a stop on the way to the buttons.
+    QVERIFY(!(meaning->focusPolicy() & Qt::TabFocus));
 }
 
 void TestImport::importWithNothingCheckedWritesNothing()

@@ -6,14 +6,24 @@
 #include <QPalette>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <utility>
 
 using namespace Qt::StringLiterals;
 
 namespace {
 
 const QStringList listNames{u"cboMonth"_s, u"cboDate"_s, u"cboYear"_s};
+
+QString toText(const QSize& size)
+{
+    return u"%1x%2"_s.arg(size.width()).arg(size.height());
+}
 
 // A picker under test, with the date every DateChanged receiver saw, in order of the signals.
 class WatchedPicker final {
@@ -70,6 +80,8 @@ private Q_SLOTS:
     void valueIgnoresLocale_data();
     void valueIgnoresLocale();
     void sizeIsFixed();
+    void textFitsInTheWindowsFont_data();
+    void textFitsInTheWindowsFont();
     void enabledReadsFalseBeforeFirstWrite();
     void enabledSwitchesOnlyTheLists_data();
     void enabledSwitchesOnlyTheLists();
@@ -309,12 +321,13 @@ void TestDatePicker::valueIgnoresLocale()
 
 void TestDatePicker::sizeIsFixed()
 {
-    const QSize fixed(213, 27);
     QWidget container;
     auto* const layout = new QVBoxLayout(&container);
     auto* const control = new DatePicker(QDate(2005, 3, 14), &container);
     layout->addWidget(control);
-    QCOMPARE(control->size(), fixed);
+    // The designed size, or larger where the test's font needs it (checked below).
+    const QSize fixed = control->size();
+    QVERIFY2(fixed.width() >= 213 && fixed.height() >= 27, qPrintable(toText(fixed)));
 
     control->resize(500, 100);
     QCOMPARE(control->size(), fixed);
@@ -325,6 +338,90 @@ void TestDatePicker::sizeIsFixed()
     container.show();
     QVERIFY(QTest::qWaitForWindowExposed(&container));
     QCOMPARE(control->size(), fixed);
+}
+
+void TestDatePicker::textFitsInTheWindowsFont_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<qreal>("scale");
+    // The window's font is changed after the picker was made, as when the desktop's changes.
+    QTest::addColumn<bool>("changedLater");
+
+    const QLocale english(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("system font") << english << 1.0 << false;
+    // Small enough that every designed list has room to spare.
+    QTest::newRow("small font") << english << 0.7 << false;
+    QTest::newRow("font 1.25 times larger") << english << 1.25 << false;
+    QTest::newRow("font 1.5 times larger") << english << 1.5 << false;
+    QTest::newRow("font 1.25 times larger, set later") << english << 1.25 << true;
+    QTest::newRow("font smaller again, set later") << english << 0.7 << true;
+    // Greek month names are among the widest in the Latin, Greek and Cyrillic scripts.
+    QTest::newRow("Greek month names") << QLocale(QLocale::Greek) << 1.0 << false;
+    QTest::newRow("Greek, font 1.25 times larger") << QLocale(QLocale::Greek) << 1.25 << true;
+}
+
+void TestDatePicker::textFitsInTheWindowsFont()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(qreal, scale);
+    QFETCH(bool, changedLater);
+    QLocale::setDefault(locale);
+
+    QFont font = QApplication::font();
+    font.setPointSizeF(font.pointSizeF() * scale);
+    QWidget window;
+    if (!changedLater)
+        window.setFont(font);
+    const DatePicker picker(QDate(2005, 9, 30), &window);
+    if (changedLater) {
+        // From a larger font to the one under test, so the picker must also shrink back.
+        QFont other = font;
+        other.setPointSizeF(font.pointSizeF() * 1.4);
+        window.setFont(other);
+        window.setFont(font);
+    }
+
+    // The designed places, in pixels.
+    const QList<std::pair<QString, QRect>> designed{{u"cboMonth"_s, QRect(0, 2, 87, 21)},
+                                                    {u"cboDate"_s, QRect(90, 2, 43, 21)},
+                                                    {u"cboYear"_s, QRect(138, 2, 73, 21)}};
+    bool anyGrew = false;
+    int lastRight = -1;
+    for (const auto& [name, place] : designed) {
+        const QComboBox* const list = picker.findChild<QComboBox*>(name);
+        QVERIFY(list);
+        QCOMPARE(list->font(), font);
+        const QRect geometry = list->geometry();
+        QVERIFY2(geometry.left() > lastRight, qPrintable(name + u" overlaps the list before"_s));
+        lastRight = geometry.right();
+        QVERIFY2(geometry.width() >= place.width() && geometry.height() >= place.height(),
+                 qPrintable(name + u" is smaller than designed"_s));
+
+        // Every entry has room in the field the style draws it in, and where the list grew,
+        // the widest or tallest entry has none to spare.
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        const QSize room =
+            list->style()
+                ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+                .size() -
+            QSize(2, 0); // the text is drawn 1 pixel inside the field
+        int widest = 0;
+        for (int i = 0; i < list->count(); ++i)
+            widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+        const int tallest = list->fontMetrics().height();
+        QVERIFY2(widest <= room.width() && tallest <= room.height(),
+                 qPrintable(u"%1: %2x%3 of text in %4"_s.arg(name).arg(widest).arg(tallest).arg(
+                     toText(room))));
+        if (geometry.width() > place.width())
+            QCOMPARE(room.width(), widest);
+        if (geometry.height() > place.height())
+            QCOMPARE(room.height(), tallest);
+        anyGrew = anyGrew || geometry.size() != place.size();
+    }
+    QVERIFY(lastRight < picker.width());
+    if (!anyGrew)
+        QCOMPARE(picker.size(), QSize(213, 27));
 }
 
 void TestDatePicker::enabledReadsFalseBeforeFirstWrite()

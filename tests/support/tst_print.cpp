@@ -11,10 +11,19 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QWidget>
+
+#include <limits>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using namespace Qt::StringLiterals;
 
 using Keywords = QList<QPair<QString, QString>>;
+using Marks = std::vector<std::pair<qsizetype, qsizetype>>;
 
 namespace {
 
@@ -81,6 +90,19 @@ QString longDate(const QDate& date)
     return QLocale().toString(date, QLocale::LongFormat);
 }
 
+// The document's bold fragments, in order.
+QStringList boldFragments(const QTextDocument& document)
+{
+    QStringList bold;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto fragment = block.begin(); !fragment.atEnd(); ++fragment) {
+            if (fragment.fragment().charFormat().fontWeight() == QFont::Bold)
+                bold.append(fragment.fragment().text());
+        }
+    }
+    return bold;
+}
+
 } // namespace
 
 class TestPrint final : public QObject {
@@ -97,6 +119,9 @@ private Q_SLOTS:
     void printsOnThePrintersPaperSize_data();
     void printsOnThePrintersPaperSize();
     void printerThatCannotStartIsOnlyLogged();
+    void marksAreBold_data();
+    void marksAreBold();
+    void previewShowsTheEntryOverTheWindow();
 
 private:
     bool m_popplerMissing = false;
@@ -286,6 +311,73 @@ void TestPrint::printerThatCannotStartIsOnlyLogged()
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"^Could not start printing on "_s));
     QVERIFY(!printEntry(nullptr, dialogs, printer, {u"Name"_s, QDate(2024, 3, 5), u"Text"_s, {}}));
     QVERIFY(!QFile::exists(path));
+}
+
+void TestPrint::marksAreBold_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Marks>("marks");
+    QTest::addColumn<QStringList>("bold");
+
+    QTest::newRow("none") << u"A house by the sea."_s << Marks() << QStringList();
+    QTest::newRow("one") << u"A house by the sea."_s << Marks{{2, 5}} << QStringList{u"house"_s};
+    QTest::newRow("in any order") << u"A house by the sea."_s << Marks{{15, 3}, {2, 5}}
+                                  << QStringList{u"house"_s, u"sea"_s};
+    // Two keywords over the same words ("black cat" and "cat") make one bold run.
+    QTest::newRow("overlapping") << u"A black cat."_s << Marks{{2, 9}, {8, 3}}
+                                 << QStringList{u"black cat"_s};
+    QTest::newRow("after line breaks") << u"A house.\n\nThen a snake."_s << Marks{{2, 5}, {17, 5}}
+                                       << QStringList{u"house"_s, u"snake"_s};
+    // Positions count UTF-16 code units, as QString does: the snake emoji takes two.
+    QTest::newRow("after a character outside the BMP")
+        << u"\U0001F40D snake"_s << Marks{{3, 5}} << QStringList{u"snake"_s};
+    QTest::newRow("partly outside the text")
+        << u"abcdefghij"_s << Marks{{-3, 5}, {8, 100}} << QStringList{u"ab"_s, u"ij"_s};
+    QTest::newRow("outside the text or empty")
+        << u"abcdefghij"_s << Marks{{-9, 3}, {10, 4}, {4, 0}, {5, -2}} << QStringList();
+    QTest::newRow("longest length")
+        << u"abcdefghij"_s << Marks{{3, std::numeric_limits<qsizetype>::max()}}
+        << QStringList{u"defghij"_s};
+}
+
+void TestPrint::marksAreBold()
+{
+    QFETCH(QString, text);
+    QFETCH(Marks, marks);
+    QFETCH(QStringList, bold);
+
+    // No name, date or keywords: only the text could be bold.
+    const std::unique_ptr<QTextDocument> document =
+        printableEntry({QString(), QDate(), text, {}, marks});
+
+    QCOMPARE(boldFragments(*document), bold);
+    QCOMPARE(document->toPlainText(), text);
+}
+
+void TestPrint::previewShowsTheEntryOverTheWindow()
+{
+    REQUIRE_POPPLER();
+    FakePrintDialogs dialogs;
+    PdfPrinter pdf;
+    QWidget window;
+    const QDate date(2024, 3, 5);
+
+    previewEntry(&window, dialogs, pdf.printer,
+                 {u"The house"_s,
+                  date,
+                  u"A house by the sea."_s,
+                  {{u"house"_s, u"The self and its rooms."_s}},
+                  {{2, 5}}});
+
+    QCOMPARE(dialogs.previewedOver, QList<const QWidget*>{&window});
+    QVERIFY(dialogs.asked.isEmpty()); // no print dialog before the preview
+    QCOMPARE(pdf.printer.pageLayout().margins(QPageLayout::Millimeter), QMarginsF(20, 20, 20, 20));
+    const QString printed = popplerOutput(u"pdftotext"_s, pdf.path());
+    const QString missing = firstOutOfOrder(
+        printed.simplified(), {u"The house"_s, longDate(date), u"A house by the sea."_s,
+                               u"Keywords found"_s, u"house"_s, u"The self and its rooms."_s});
+    QVERIFY2(missing.isEmpty(),
+             qPrintable(u"'%1' not previewed in its place in:\n%2"_s.arg(missing, printed)));
 }
 
 QTEST_MAIN(TestPrint)

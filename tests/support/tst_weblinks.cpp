@@ -8,6 +8,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
+
+#include <tuple>
 
 namespace {
 
@@ -40,6 +43,7 @@ class tst_WebLinks final : public QObject {
 private Q_SLOTS:
     void reminder_data();
     void reminder();
+    void reminderReportsDownloadPageNotOpened();
     void openers_data();
     void openers();
     void helpPage_data();
@@ -125,34 +129,75 @@ void tst_WebLinks::reminder()
     QCOMPARE(fake.urls.opened.size(), opensDownload ? 1 : 0);
 }
 
+void tst_WebLinks::reminderReportsDownloadPageNotOpened()
+{
+    FakePlatform fake;
+    fake.settings.values.insert(QLatin1String(UpdateReminder::settingKey),
+                                QStringLiteral("2026-11-27"));
+    fake.messages.answers = {QMessageBox::Yes};
+    fake.urls.opens = false;
+    QWidget window;
+
+    WebLinks::ShowUpdateReminder(fake.platform(), &window);
+
+    QCOMPARE(fake.urls.opened, QList<QUrl>{WebLinks::downloadPage()});
+    QCOMPARE(fake.messages.shown.size(), 2);
+    QVERIFY(fake.messages.shown.last().text.contains(WebLinks::downloadPage().toDisplayString()));
+    QCOMPARE(fake.messages.lastParent, &window);
+}
+
 void tst_WebLinks::openers_data()
 {
     QTest::addColumn<Opener>("opener");
     QTest::addColumn<QUrl>("page");
+    QTest::addColumn<bool>("opens");
 
     // The program folder used below holds no help page, so the web copy is opened.
-    QTest::newRow("help") << &WebLinks::OpenHelpPage << onSite(QStringLiteral("/help"));
-    QTest::newRow("home") << &WebLinks::OpenHomePage << onSite(QStringLiteral("/"));
-    QTest::newRow("download") << &WebLinks::OpenDownloadPage << onSite(QStringLiteral("/download"));
-    QTest::newRow("donation") << &WebLinks::OpenDonationPage << onSite(QStringLiteral("/donate"));
-    QTest::newRow("co-branding") << &WebLinks::OpenCoBrandPage
-                                 << onSite(QStringLiteral("/cobrand"));
+    const QList<std::tuple<const char*, Opener, QString>> pages{
+        {"help", &WebLinks::OpenHelpPage, QStringLiteral("/help")},
+        {"home", &WebLinks::OpenHomePage, QStringLiteral("/")},
+        {"download", &WebLinks::OpenDownloadPage, QStringLiteral("/download")},
+        {"donation", &WebLinks::OpenDonationPage, QStringLiteral("/donate")},
+        {"co-branding", &WebLinks::OpenCoBrandPage, QStringLiteral("/cobrand")},
+    };
+    for (const auto& [name, opener, path] : pages) {
+        QTest::addRow("%s", name) << opener << onSite(path) << true;
+        // No browser on the desktop.
+        QTest::addRow("%s, not opened", name) << opener << onSite(path) << false;
+    }
 }
 
 void tst_WebLinks::openers()
 {
     QFETCH(Opener, opener);
     QFETCH(QUrl, page);
+    QFETCH(bool, opens);
 
     const QTemporaryDir programFolder;
     QVERIFY(programFolder.isValid());
-    FakeUrlOpener urls;
-    const WebLinks links(urls, programFolder.path());
+    FakePlatform fake;
+    fake.urls.opens = opens;
+    QWidget window;
+    const WebLinks links(fake.urls, fake.messages, &window, programFolder.path());
     (links.*opener)();
 
     QVERIFY2(page.isValid() && page.scheme().startsWith(QLatin1String("http")),
              qPrintable(page.toString()));
-    QCOMPARE(urls.opened, QList<QUrl>{page});
+    QCOMPARE(fake.urls.opened, QList<QUrl>{page});
+    if (opens) {
+        QVERIFY(fake.messages.shown.isEmpty());
+        return;
+    }
+    // The user learns why nothing happened, over the window where the link was, and gets the
+    // address whole on a line of its own to copy.
+    QCOMPARE(fake.messages.shown.size(), 1);
+    const MessageBoxRequest& box = fake.messages.shown.constFirst();
+    QCOMPARE(box.icon, QMessageBox::Warning);
+    QCOMPARE(box.title, QStringLiteral("Velloran"));
+    QCOMPARE(box.buttons, QMessageBox::Ok);
+    QVERIFY2(box.text.contains(QStringLiteral("could not be opened")), qPrintable(box.text));
+    QVERIFY2(box.text.split(QLatin1Char('\n')).contains(page.toString()), qPrintable(box.text));
+    QCOMPARE(fake.messages.lastParent, &window);
 }
 
 void tst_WebLinks::helpPage_data()
@@ -189,12 +234,12 @@ void tst_WebLinks::helpPage()
             return;
     }
 
-    FakeUrlOpener urls;
-    WebLinks(urls, top + QStringLiteral("bin")).OpenHelpPage();
+    FakePlatform fake;
+    WebLinks(fake.urls, fake.messages, nullptr, top + QStringLiteral("bin")).OpenHelpPage();
 
     const QUrl page = expected.isEmpty() ? onSite(QStringLiteral("/help"))
                                          : QUrl::fromLocalFile(QDir::cleanPath(top + expected));
-    QCOMPARE(urls.opened, QList<QUrl>{page});
+    QCOMPARE(fake.urls.opened, QList<QUrl>{page});
 }
 
 // The build copies the help folder beside the program, so the built program shows its own page.
@@ -207,5 +252,5 @@ void tst_WebLinks::builtHelpPageIsFound()
     QVERIFY(file.readAll().contains("<title>"));
 }
 
-QTEST_GUILESS_MAIN(tst_WebLinks)
+QTEST_MAIN(tst_WebLinks)
 #include "tst_weblinks.moc"
