@@ -104,6 +104,26 @@ void setMarked(QTextEdit& box, const TextRanges& ranges, bool marked)
     cursor.endEditBlock();
 }
 
+// The bold parts of the box's text, as the box shows them, in ascending order. The box takes plain
+// text only, so its bold is the analysis's marks as they stand after any later typing.
+TextRanges markedRanges(const QTextDocument& document)
+{
+    TextRanges ranges;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.charFormat().fontWeight() < QFont::Bold)
+                continue;
+            if (!ranges.empty() &&
+                ranges.back().first + ranges.back().second == fragment.position())
+                ranges.back().second += fragment.length();
+            else
+                ranges.emplace_back(fragment.position(), fragment.length());
+        }
+    }
+    return ranges;
+}
+
 } // namespace
 
 frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
@@ -335,6 +355,7 @@ void frmMain::buildMenus()
 {
     mnuFile = named(menuBar()->addMenu(QStringLiteral("&File")), "mnuFile");
     mnuImport = named(mnuFile->addAction(QStringLiteral("&Update Dream Dictionary")), "mnuImport");
+    mnuPreview = named(mnuFile->addAction(QStringLiteral("Print Pre&view...")), "mnuPreview");
     mnuFileSep = named(mnuFile->addSeparator(), "mnuFileSep");
     mnuExit1 = named(mnuFile->addAction(QStringLiteral("&Exit")), "mnuExit1");
 
@@ -379,6 +400,7 @@ void frmMain::connectHandlers()
     connect(cmdNav1, &QPushButton::clicked, this, [this] { cmdNav_Click(1); });
     connect(updateDictionaryButton, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(mnuImport, &QAction::triggered, this, &frmMain::mnuImport_Click);
+    connect(mnuPreview, &QAction::triggered, this, &frmMain::mnuPreview_Click);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     connect(mnuOnline, &QAction::triggered, this, &frmMain::mnuOnline_Click);
     connect(mnuVisit, &QAction::triggered, this, &frmMain::mnuVisit_Click);
@@ -1097,22 +1119,37 @@ const DreamDictionary* frmMain::currentDictionary()
     }
 }
 
-// Prints what the window shows: the entry and, after an analysis, the keywords found. A
-// cancelled or failed print says nothing.
-void frmMain::cmdPrint_Click()
+// What the window shows of the entry, as it is to be printed: the text with the marks the box
+// shows and, after an analysis, the keywords found.
+EntryToPrint frmMain::entryToPrint() const
 {
-    EntryToPrint entry{txtJournalName->text(), ucDTP->Value(), rtbJournalText->toPlainText(), {}};
+    EntryToPrint entry{txtJournalName->text(),
+                       ucDTP->Value(),
+                       rtbJournalText->toPlainText(),
+                       {},
+                       markedRanges(*rtbJournalText->document())};
     for (int i = 0; i < lvKeywords->topLevelItemCount(); ++i) {
         const QTreeWidgetItem* row = lvKeywords->topLevelItem(i);
         entry.keywords.append({row->text(0), row->text(1)});
     }
+    return entry;
+}
+
+// Prints what the window shows. A cancelled or failed print says nothing.
+void frmMain::cmdPrint_Click()
+{
     // The page size defaults to the one of the user's locale.
     QPrinter printer(QPrinter::HighResolution);
-    if (!printEntry(this, m_platform.printing, printer, entry))
+    if (!printEntry(this, m_platform.printing, printer, entryToPrint()))
         return;
     tell(QStringLiteral("Printed to %1.")
              .arg(printer.outputFileName().isEmpty() ? printer.printerName()
                                                      : printer.outputFileName()));
+}
+
+void frmMain::mnuPreview_Click()
+{
+    previewEntry(this, m_platform.printing, entryToPrint());
 }
 
 void frmMain::mnuOnline_Click()

@@ -15,6 +15,7 @@ class Connection;
 class Databases;
 class DictionaryCache;
 class DreamDictionary;
+struct EntryToPrint;
 class JournalTree;
 class LinkLabel;
 class QGroupBox;
@@ -136,7 +137,9 @@ private:
     void Label6_Click();
     void cmdAnalyze_Click();
     const DreamDictionary* currentDictionary();
+    EntryToPrint entryToPrint() const;
     void cmdPrint_Click();
+    void mnuPreview_Click();
     void Check1_Click();
 
     Databases& m_db;
@@ -186,6 +189,7 @@ private:
 
     QMenu* mnuFile = nullptr;
     QAction* mnuImport = nullptr;
+    QAction* mnuPreview = nullptr;
     QAction* mnuFileSep = nullptr;
     QAction* mnuExit1 = nullptr;
     QMenu* mnuHelp = nullptr;

@@ -1,6 +1,7 @@
 #include "fakes/FakePlatform.h"
 
 #include <QGuiApplication>
+#include <QPrinter>
 
 QMessageBox::StandardButton FakeMessageBoxes::show(QWidget* parent,
                                                    const MessageBoxRequest& request)
@@ -20,15 +21,26 @@ QStringList FakeFileDialogs::getOpenFileNames(QWidget*, const OpenFileRequest& r
     return answer;
 }
 
-bool FakePrintDialogs::exec(QWidget*, QPrinter&, QAbstractPrintDialog::PrintDialogOptions options)
+void FakePrintDialogs::printToPdf(QPrinter& printer) const
+{
+    if (pdfFile.isEmpty())
+        return;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdfFile);
+}
+
+bool FakePrintDialogs::exec(QWidget*, QPrinter& printer,
+                            QAbstractPrintDialog::PrintDialogOptions options)
 {
     asked.append(options);
+    printToPdf(printer);
     return answer;
 }
 
 void FakePrintDialogs::preview(QWidget* parent, QPrinter& printer, const Paint& paint)
 {
     previewedOver.append(parent);
+    printToPdf(printer);
     paint(printer);
 }
 

@@ -50,6 +50,11 @@ public:
     bool answer = false;
     // The window each preview was shown over, for comparison only.
     QList<const QWidget*> previewedOver;
+    // When set, what is printed or previewed goes to this PDF file, for the test to read back.
+    QString pdfFile;
+
+private:
+    void printToPdf(QPrinter& printer) const;
 };
 
 class FakeClock final : public Clock {

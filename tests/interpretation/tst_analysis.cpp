@@ -4,17 +4,21 @@
 #include "journal/frmMain.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStandardPaths>
 #include <QStatusBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTreeWidget>
+#include <QXmlStreamReader>
 
 #include <memory>
 
@@ -56,6 +60,25 @@ bool laidOutToTheEnd(const QTextDocument& document)
     return true;
 }
 
+// The runs of bold text in a PDF, in reading order, as poppler's pdftohtml reads them back; empty
+// when the file cannot be read.
+QStringList boldRunsIn(const QString& pdf)
+{
+    QProcess tool;
+    tool.start(QStringLiteral("pdftohtml"), {QStringLiteral("-xml"), QStringLiteral("-i"),
+                                             QStringLiteral("-stdout"), QStringLiteral("-q"), pdf});
+    if (!tool.waitForFinished(30000) || tool.exitCode() != 0)
+        return {};
+    // Bold text comes back as <b> inside each line's <text>.
+    QXmlStreamReader xml(tool.readAllStandardOutput());
+    QStringList runs;
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == QLatin1String("b"))
+            runs.append(xml.readElementText(QXmlStreamReader::IncludeChildElements).simplified());
+    }
+    return runs;
+}
+
 } // namespace
 
 // The dream analysis through the real main window.
@@ -78,6 +101,8 @@ private Q_SLOTS:
     void findReplaceMarksOneKeyword();
     void marksShownTextAndLaysItOutAgain_data();
     void marksShownTextAndLaysItOutAgain();
+    void printedAsTheBoxShowsIt_data();
+    void printedAsTheBoxShowsIt();
 
 private:
     void open(const QStringList& keywords, const QString& dream);
@@ -417,6 +442,38 @@ void TestAnalysis::marksShownTextAndLaysItOutAgain()
         m_window->FindReplace(*text, findOnly);
     QCOMPARE(boldRuns(*text->document()), marked);
     QVERIFY(laidOutToTheEnd(*text->document()));
+}
+
+void TestAnalysis::printedAsTheBoxShowsIt_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("print") << QStringLiteral("cmdPrint");
+    QTest::newRow("print preview") << QStringLiteral("mnuPreview");
+}
+
+// The marks print where the box shows them, also after text was typed in front of them.
+void TestAnalysis::printedAsTheBoxShowsIt()
+{
+    QFETCH(QString, command);
+    if (QStandardPaths::findExecutable(QStringLiteral("pdftohtml")).isEmpty())
+        QSKIP("pdftohtml (poppler-utils, installed by scripts/setup) reads the PDF back");
+    open({QStringLiteral("house"), QStringLiteral("owl")}, QStringLiteral("The owl saw a house."));
+    analyse();
+    QTextCursor start(text->document());
+    start.insertText(QStringLiteral("Late. "), QTextCharFormat());
+    const QString pdf = m_env->path() + QStringLiteral("/printed.pdf");
+    m_fake.printing.pdfFile = pdf;
+    m_fake.printing.answer = true;
+    if (command == QStringLiteral("cmdPrint"))
+        QTest::mouseClick(m_window->findChild<QPushButton*>(command), Qt::LeftButton);
+    else
+        m_window->findChild<QAction*>(command)->trigger();
+    m_fake.printing.pdfFile.clear();
+
+    // The text's two marks, then the heading and the keywords of the list.
+    QCOMPARE(boldRunsIn(pdf), (QStringList{QStringLiteral("owl"), QStringLiteral("house"),
+                                           QStringLiteral("Keywords found"),
+                                           QStringLiteral("house"), QStringLiteral("owl")}));
 }
 
 QTEST_MAIN(TestAnalysis)

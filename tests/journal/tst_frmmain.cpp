@@ -252,6 +252,7 @@ void TestFrmMain::menus()
     QCOMPARE(help->title(), QStringLiteral("&Help"));
     QCOMPARE(actionNames(file->actions()),
              (QStringList{QStringLiteral("mnuImport|&Update Dream Dictionary"),
+                          QStringLiteral("mnuPreview|Print Pre&view..."),
                           QStringLiteral("mnuFileSep|-"), QStringLiteral("mnuExit1|&Exit")}));
     QCOMPARE(
         actionNames(help->actions()),
