@@ -149,6 +149,7 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
     // The tree at its designed width, the rest for the editor; the dream twice the height of its
     // results. Laid out first, so the splitters know the room they share.
     layout()->activate();
+    centralWidget()->layout()->activate();
     columnSplitter->setSizes({Twips::px(2505), columnSplitter->width() - Twips::px(2505) -
                                                    columnSplitter->handleWidth()});
     const int shared = resultSplitter->height() - resultSplitter->handleWidth();
@@ -340,8 +341,9 @@ void frmMain::buildControls()
     resultSplitter->setStretchFactor(0, 2);
     resultSplitter->setStretchFactor(1, 1);
     right->addWidget(resultSplitter, 1);
-    columnSplitter->setStretchFactor(0, 0);
-    columnSplitter->setStretchFactor(1, 1);
+    // A larger window gives the tree a share, so that longer names show.
+    columnSplitter->setStretchFactor(0, 1);
+    columnSplitter->setStretchFactor(1, 3);
 
     auto* page = new QVBoxLayout(client);
     page->setContentsMargins(Twips::px(30), 0, Twips::px(30), Twips::px(30));

@@ -174,7 +174,8 @@ void TestFrmMain::windowCaptionSizeAndFlags()
     QVERIFY(!window->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!window->windowIcon().isNull());
 
-    // Built with layouts: the journal text and the result list grow with the window.
+    // Built with layouts: the tree, the journal text and the result list grow with the window.
+    auto* tree = child(window.get(), "tvDreams");
     auto* text = child(window.get(), "rtbJournalText");
     auto* list = child(window.get(), "lvKeywords");
     const QSize textBefore = text->size();
@@ -182,6 +183,7 @@ void TestFrmMain::windowCaptionSizeAndFlags()
     window->resize(window->width() + 200, window->height() + 150);
     QTRY_VERIFY(text->width() > textBefore.width() && text->height() > textBefore.height());
     QVERIFY(list->width() > listBefore.width());
+    QVERIFY(tree->width() > 167);
 }
 
 void TestFrmMain::controlsAtFirstView_data()
