@@ -680,6 +680,8 @@ bool frmMain::ShowJournalEntry(const QString& key)
         clearResults();
         txtJournalName->setEnabled(true);
         txtJournalName->setText(rs.field(u"JournalName").toString());
+        // A name longer than the box shows from its start, as it reads.
+        txtJournalName->setCursorPosition(0);
         rtbJournalText->setEnabled(true);
         rtbJournalText->setPlainText(rs.field(u"JournalText").toString());
         ucDTP->setEnabled(true);

@@ -145,7 +145,10 @@ void TestJournalEditor::clickNode(const QString& key)
     for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
         parent->setExpanded(true);
     tree->scrollToItem(node);
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(node).center());
+    // Near the node's left end: a long name runs past the tree's edge.
+    const QRect place = tree->visualItemRect(node);
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      QPoint(place.left() + 8, place.center().y()));
 }
 
 void TestJournalEditor::type(QWidget* widget, const QString& typed)
@@ -204,12 +207,14 @@ void TestJournalEditor::startNewJournal()
 
 void TestJournalEditor::entryNodeClicked()
 {
-    TestEnvironment::addEntry(m_journal, 2008, 3, 5, QStringLiteral("Flying"),
-                              QStringLiteral("Over the sea"));
+    const QString longName =
+        QStringLiteral("Flying over the old harbour at night, again and again");
+    TestEnvironment::addEntry(m_journal, 2008, 3, 5, longName, QStringLiteral("Over the sea"));
     open();
     clickNode(QStringLiteral("~1"));
     QCOMPARE(state(), QStringLiteral("1110 111 Upd&ate"));
-    QCOMPARE(name->text(), QStringLiteral("Flying"));
+    QCOMPARE(name->text(), longName);
+    QCOMPARE(name->cursorPosition(), 0); // a name longer than the box shows from its start
     QCOMPARE(text->toPlainText(), QStringLiteral("Over the sea"));
     QCOMPARE(date->Value(), QDate(2008, 3, 5));
     QCOMPARE(selectedKey(), QStringLiteral("~1"));
@@ -754,6 +759,7 @@ void TestJournalEditor::entriesWrittenByAnotherProgram()
     QCOMPARE(name->text(), QStringLiteral("Elsewhere"));
     QCOMPARE(text->toPlainText(), QStringLiteral("written by a tool"));
     if (operation == QStringLiteral("update")) {
+        name->end(false);
         type(name, QStringLiteral(" too"));
         QTest::mouseClick(cmdSave, Qt::LeftButton);
         QCOMPARE(stored().last().name, QStringLiteral("Elsewhere too"));
