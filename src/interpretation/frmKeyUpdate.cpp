@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -48,7 +49,8 @@ frmKeyUpdate::frmKeyUpdate(Databases& databases, Platform platform, QWidget* par
     ListView1->setHeaderLabels(
         {QStringLiteral("Keyword"), QStringLiteral("Description"), QString()});
     ListView1->setColumnHidden(markColumn, true);
-    // The keyword keeps its width; the description takes the rest of the list's.
+    // The keyword column has its designed width, and more for long keywords when the window is
+    // made larger (fitKeywordColumn); the description takes the rest of the list's.
     ListView1->header()->setStretchLastSection(false);
     ListView1->setColumnWidth(0, Twips::px(1440));
     ListView1->header()->setSectionResizeMode(1, QHeaderView::Stretch);
@@ -202,6 +204,23 @@ void frmKeyUpdate::MarkNewKeywords()
     }
     // New keywords first; the sort keeps the file's keyword order within each group.
     ListView1->sortItems(markColumn, Qt::AscendingOrder);
+}
+
+void frmKeyUpdate::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    fitKeywordColumn();
+}
+
+// Long keywords show whole once the list has room for them: up to 30% of its width, which at the
+// designed size is less than the designed width, and never less than that.
+void frmKeyUpdate::fitKeywordColumn()
+{
+    const int designed = Twips::px(1440);
+    const int room = ListView1->viewport()->width() * 3 / 10;
+    ListView1->resizeColumnToContents(0);
+    const int whole = ListView1->columnWidth(0);
+    ListView1->setColumnWidth(0, std::max(designed, std::min(whole, room)));
 }
 
 void frmKeyUpdate::cmdImport_Click()

@@ -38,7 +38,11 @@ public:
     static bool importFile(Databases& databases, Platform platform, const QString& fileName,
                            QWidget* owner, std::function<void(int)> imported = {});
 
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    void fitKeywordColumn();
     void FillUpdateList();
     void showMeaning(const QTreeWidgetItem* item);
     void MarkNewKeywords();

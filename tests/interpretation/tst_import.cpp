@@ -170,19 +170,24 @@ void TestImport::listsNewKeywordsFirstAndChecked()
 void TestImport::resizingGivesTheListTheRoom_data()
 {
     QTest::addColumn<QSize>("asked");
+    // The keyword column: "designed" width, "wider" than that, or the long keyword "whole".
+    QTest::addColumn<QString>("keywords");
 
-    QTest::newRow("larger") << QSize(700, 560);
-    QTest::newRow("wider only") << QSize(500, 293);
-    QTest::newRow("somewhat smaller") << QSize(300, 260);
+    QTest::newRow("larger") << QSize(700, 560) << QStringLiteral("whole");
+    QTest::newRow("wider only") << QSize(500, 293) << QStringLiteral("wider");
+    QTest::newRow("somewhat smaller") << QSize(300, 260) << QStringLiteral("designed");
     // As small as it goes: the window stops at its least size.
-    QTest::newRow("smallest") << QSize(1, 1);
+    QTest::newRow("smallest") << QSize(1, 1) << QStringLiteral("designed");
 }
 
 void TestImport::resizingGivesTheListTheRoom()
 {
     QFETCH(QSize, asked);
+    QFETCH(QString, keywords);
 
-    const auto w = window(updateFile({{QStringLiteral("owl"), QStringLiteral("wise")}}));
+    const QString longKeyword = QStringLiteral("kaleidoscope of colours");
+    const auto w = window(updateFile(
+        {{QStringLiteral("owl"), QStringLiteral("wise")}, {longKeyword, QStringLiteral("turns")}}));
     QVERIFY(w->ProcessUpdateData());
     w->show();
     QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -199,10 +204,19 @@ void TestImport::resizingGivesTheListTheRoom()
     const QSize expected = asked.expandedTo(w->minimumSize());
     QTRY_COMPARE(w->size(), expected);
     QTRY_COMPARE(list->size(), listBefore + (expected - designed));
-    // The buttons keep their corner; the keyword column its width, the description the rest.
+    // The buttons keep their corner; the description takes what the keyword column leaves.
     QCOMPARE(w->rect().bottomRight() - import->geometry().bottomRight(), importFromCorner);
-    QCOMPARE(list->columnWidth(0), 96);
     QTRY_COMPARE(list->columnWidth(0) + list->columnWidth(1), list->viewport()->width());
+    const int width = list->columnWidth(0);
+    list->resizeColumnToContents(0);
+    const int whole = list->columnWidth(0);
+    if (keywords == QStringLiteral("whole"))
+        QCOMPARE(width, whole);
+    else if (keywords == QStringLiteral("wider"))
+        QVERIFY(width > 96 && width < whole);
+    else
+        QCOMPARE(width, 96);
+    list->setColumnWidth(0, width);
 
     // Every control keeps a place of its own inside the window, however small.
     const QStringList names{QStringLiteral("lblInfo"),        QStringLiteral("ProgressBar1"),
