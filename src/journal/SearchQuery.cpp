@@ -343,7 +343,8 @@ QString SearchQuery::indexAnyWantedIn(const QString& column) const
     return wanted.isEmpty() ? QString() : QStringLiteral("{%1} : (%2)").arg(column, wanted);
 }
 
-SearchQuery::Snippet SearchQuery::snippet(const QString& text, qsizetype around) const
+SearchQuery::Snippet SearchQuery::snippet(const QString& text, qsizetype before,
+                                          qsizetype after) const
 {
     const Ranges hits = hitsIn(text);
     const qsizetype size = text.size();
@@ -351,10 +352,10 @@ SearchQuery::Snippet SearchQuery::snippet(const QString& text, qsizetype around)
     const qsizetype firstEnd = hits.empty() ? 0 : first + hits.front().second;
 
     // From a word's start somewhat before the first hit to a word's end somewhat after it.
-    qsizetype start = std::max<qsizetype>(0, first - around);
+    qsizetype start = std::max<qsizetype>(0, first - before);
     while (start > 0 && start < first && !text.at(start - 1).isSpace())
         ++start;
-    qsizetype end = std::min(size, std::max(firstEnd, start + 2 * around));
+    qsizetype end = std::min(size, firstEnd + after);
     while (end < size && end > firstEnd && !text.at(end).isSpace())
         --end;
     if (start > 0 && start < size && text.at(start).isLowSurrogate())

@@ -61,12 +61,13 @@ public:
     QString indexExcluded() const;
     QString indexAnyWantedIn(const QString& column) const;
 
-    // A short piece of `text` around its first hit, on one line, with the hits in it.
+    // A short piece of `text` from somewhat before its first hit to somewhat after it, on one
+    // line, with the hits in it.
     struct Snippet {
         QString text;
         Ranges hits;
     };
-    Snippet snippet(const QString& text, qsizetype around = 40) const;
+    Snippet snippet(const QString& text, qsizetype before = 40, qsizetype after = 40) const;
 
     // A word as the index compares it: letter case, and the accents of Latin letters, ignored.
     static QString fold(const QString& word);

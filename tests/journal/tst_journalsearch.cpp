@@ -200,7 +200,7 @@ void TestJournalSearch::snippetAroundTheFirstHit()
 {
     const QString before = QString(u"word "_s).repeated(30);
     const QString text = before + u"the attic\nwas dark "_s + QString(u"more "_s).repeated(30);
-    const SearchQuery::Snippet piece = SearchQuery::parse(u"attic"_s).snippet(text, 20);
+    const SearchQuery::Snippet piece = SearchQuery::parse(u"attic"_s).snippet(text, 20, 20);
     QVERIFY(piece.text.startsWith(QChar(0x2026)));
     QVERIFY(piece.text.endsWith(QChar(0x2026)));
     QVERIFY(!piece.text.contains(QLatin1Char('\n')));
