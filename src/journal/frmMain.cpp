@@ -510,8 +510,6 @@ void frmMain::clearResults()
 {
     lvKeywords->clear();
     lblMeaning->clear();
-    // So do the marks of the search's hits.
-    rtbJournalText->setExtraSelections({});
 }
 
 // The meaning column takes what the list's width leaves, never less than it was given at load.
@@ -700,6 +698,7 @@ bool frmMain::ShowJournalEntry(const QString& key)
         if (rs.eof())
             throw DbError(QStringLiteral("The entry is no longer in the journal."));
         clearResults();
+        rtbJournalText->setExtraSelections({}); // the search's marks belong to the old text
         txtJournalName->setEnabled(true);
         txtJournalName->setText(rs.field(u"JournalName").toString());
         // A name longer than the box shows from its start, as it reads.
@@ -744,6 +743,7 @@ void frmMain::ClearJournalEditor()
     rtbJournalText->setEnabled(false);
     txtJournalName->clear();
     rtbJournalText->clear();
+    rtbJournalText->setExtraSelections({});
     clearResults();
     // Today lies in the picker's range on any working clock; otherwise the date stays as it was.
     if (!ucDTP->setValue(m_platform.clock.today()))
