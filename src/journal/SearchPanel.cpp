@@ -54,6 +54,8 @@ SearchPanel::SearchPanel(QWidget* parent)
     rows->addWidget(m_count);
     rows->addWidget(m_list, 1);
 
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+
     m_delay = new QTimer(this);
     m_delay->setSingleShot(true);
     m_delay->setInterval(typingPauseMs);
@@ -128,6 +130,8 @@ void SearchPanel::search()
     }
     m_count->setVisible(searching);
     m_list->setVisible(searching);
+    // Only the field's height while the tree shows; the tree's room while results show.
+    setSizePolicy(QSizePolicy::Preferred, searching ? QSizePolicy::Expanding : QSizePolicy::Fixed);
     if (searching != m_searching) {
         m_searching = searching;
         Q_EMIT searchingChanged(searching);
