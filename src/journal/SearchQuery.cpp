@@ -112,12 +112,52 @@ SearchQuery::Term termOf(const QString& chunk)
     return term;
 }
 
-QString indexString(const SearchQuery::Term& term)
+bool isGreek(const QString& word)
 {
-    QString quoted = term.words.join(QLatin1Char(' '));
+    bool found = false;
+    forEachCodePoint(word, 0, word.size(), [&](qsizetype, qsizetype, char32_t code) {
+        found = QChar::script(code) == QChar::Script_Greek;
+        return !found;
+    });
+    return found;
+}
+
+// The index folds the accents of Latin letters only. Greek words carry at most one accent
+// (tonos), on a vowel: a Greek word is looked for without it and with it on each vowel in turn,
+// so that it is found whether or not the user typed the accent, and wherever it stands.
+QStringList greekAccentForms(const QString& folded)
+{
+    static const QString plain = QStringLiteral("αεηιουω");
+    static const QString accented = QStringLiteral("άέήίόύώ");
+    QStringList forms{folded};
+    for (qsizetype i = 0; i < folded.size(); ++i) {
+        const qsizetype vowel = plain.indexOf(folded.at(i));
+        if (vowel < 0)
+            continue;
+        QString form = folded;
+        form[i] = accented.at(vowel);
+        forms.append(form);
+    }
+    return forms;
+}
+
+QString quotedForIndex(const QString& text, bool prefix)
+{
+    QString quoted = text;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"') +
-           (term.prefix ? QStringLiteral("*") : QString());
+           (prefix ? QStringLiteral("*") : QString());
+}
+
+QString indexString(const SearchQuery::Term& term)
+{
+    if (term.words.size() == 1 && isGreek(term.words.first())) {
+        QStringList forms;
+        for (const QString& form : greekAccentForms(term.folded.first()))
+            forms.append(quotedForIndex(form, term.prefix));
+        return QLatin1Char('(') + forms.join(QLatin1String(" OR ")) + QLatin1Char(')');
+    }
+    return quotedForIndex(term.words.join(QLatin1Char(' ')), term.prefix);
 }
 
 // Ascending, with ranges that overlap or touch made one.
@@ -217,14 +257,16 @@ QString SearchQuery::fold(const QString& word)
     const QString decomposed = word.normalized(QString::NormalizationForm_D);
     QString kept;
     kept.reserve(decomposed.size());
-    bool afterLatin = true; // an accent with nothing before it is dropped as well
+    bool accentFolds = true; // an accent with nothing before it is dropped as well
     forEachCodePoint(decomposed, 0, decomposed.size(),
                      [&](qsizetype at, qsizetype width, char32_t code) {
                          if (isCombiningAccent(code)) {
-                             if (afterLatin)
+                             if (accentFolds)
                                  return true;
                          } else {
-                             afterLatin = QChar::script(code) == QChar::Script_Latin;
+                             // Greek's too: its words are looked for with and without their accent.
+                             accentFolds = QChar::script(code) == QChar::Script_Latin ||
+                                          QChar::script(code) == QChar::Script_Greek;
                          }
                          kept.append(decomposed.constData() + at, width);
                          return true;

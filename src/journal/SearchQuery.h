@@ -9,8 +9,8 @@
 #include <vector>
 
 // What the user typed into the journal's search field, understood. Every word must occur,
-// ignoring letter case and the accents of Latin letters; the last word typed also matches the
-// start of a longer word; text in double quotes is a phrase; a leading "-" excludes a word or a
+// ignoring letter case and the accents of Latin and Greek letters; the last word typed also matches
+// the start of a longer word; text in double quotes is a phrase; a leading "-" excludes a word or a
 // phrase; "2024" or "2024-03" narrows to a year or a month. Any text is a valid query: a quote
 // without its partner, operators and punctuation are ordinary characters.
 //
@@ -69,7 +69,8 @@ public:
     };
     Snippet snippet(const QString& text, qsizetype before = 40, qsizetype after = 40) const;
 
-    // A word as the index compares it: letter case, and the accents of Latin letters, ignored.
+    // A word as the search compares it: letter case, and the accents of Latin and Greek letters,
+    // ignored.
     static QString fold(const QString& word);
     // The words of a text as the index reads them.
     static Ranges words(const QString& text);
