@@ -14,6 +14,8 @@
 class Connection;
 class Databases;
 class DictionaryCache;
+struct Draft;
+class DraftWriter;
 class DreamDictionary;
 struct EntryToPrint;
 class JournalSearch;
@@ -26,6 +28,7 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class QTextCharFormat;
+class QTimer;
 class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -152,6 +155,19 @@ private:
     void markSearchHits();
     void mnuCheckIndex_Click();
 
+    // Drafts: a moment after each change, what the editor holds unsaved goes to the draft file, so
+    // a crash or a power cut loses at most that moment; a draft left behind is offered once the
+    // window is first shown.
+    void watchForDrafts();
+    void editorChanged();
+    void keepDraft();
+    Draft draftOfEditor() const;
+    // The changes were stored or given up: their draft goes.
+    void discardDraft();
+    void draftFailed(const QString& message);
+    void offerDraft();
+    void restoreDraft(const Draft& draft);
+
     Databases& m_db;
     Platform m_platform;
     bool ArrangeByDate = true;
@@ -167,6 +183,12 @@ private:
 
     // Answers the search panel's queries.
     std::unique_ptr<JournalSearch> m_search;
+
+    DraftWriter* m_drafts = nullptr; // a child: it finishes its writes when the window goes
+    QTimer* m_draftTimer = nullptr;  // runs from the first change not yet kept
+    bool m_draftKept = false;        // the draft file may hold a draft of this editor
+    bool m_draftOffered = false;
+    bool m_draftFailureTold = false; // since drafts were last kept without a failure
 
     // The open-file dialog's set-up for update files, made once at load.
     OpenFileRequest cdlg;
