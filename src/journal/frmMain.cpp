@@ -249,7 +249,7 @@ void frmMain::buildControls()
     updateDictionaryButton =
         button(QStringLiteral("Update Dream Dictionary"), "Command1", 1995, 375, client);
 
-    ucDTP = named(new DatePicker(m_platform.clock.today(), client), "ucDTP");
+    ucDTP = named(new DatePicker(m_platform.clock, client), "ucDTP");
 
     downloadLink = named(
         new LinkLabel(QStringLiteral("Click here to download the latest Dream Keywords Database"),
