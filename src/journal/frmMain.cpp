@@ -13,6 +13,8 @@
 #include "journal/JournalTree.h"
 #include "journal/SearchPanel.h"
 #include "journal/frmAbout.h"
+#include "spelling/LineEditSpelling.h"
+#include "spelling/Spelling.h"
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
 #include "widgets/DatabaseAction.h"
@@ -142,6 +144,7 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
     setUpWindow(*this, "frmMain", Border::Sizable);
     buildControls();
     buildMenus();
+    addSpelling();
     setTabOrder();
     connectHandlers();
     addShortcuts();
@@ -1362,6 +1365,18 @@ void frmMain::mnuAbout_Click()
 {
     frmAbout about(m_platform, this);
     about.exec();
+}
+
+void frmMain::addSpelling()
+{
+    m_spelling = named(new Spelling(m_platform.settings, Spelling::defaultPersonalWordsPath(),
+                                    SpellDictionaries::defaultFolders(), this),
+                       "spelling");
+    mnuSpelling = m_spelling->makeMenu(this);
+    menuBar()->insertMenu(mnuHelp->menuAction(), mnuSpelling);
+    // A child of the name box, which owns it.
+    new LineEditSpelling(*txtJournalName, *m_spelling);
+    connect(m_spelling, &Spelling::failed, this, &frmMain::reportError);
 }
 
 void frmMain::watchForDrafts()

@@ -35,6 +35,7 @@ class QTreeWidgetItem;
 class Recordset;
 class DatePicker;
 class SearchPanel;
+class Spelling;
 
 // The main window: the journal tree on the left, the entry editor on the right, the analysis
 // results below it, the links and the menus.
@@ -155,6 +156,9 @@ private:
     void markSearchHits();
     void mnuCheckIndex_Click();
 
+    // Spelling: its menu before Help, the name box's marks and corrections, failures told.
+    void addSpelling();
+
     // Drafts: a moment after each change, what the editor holds unsaved goes to the draft file, so
     // a crash or a power cut loses at most that moment; a draft left behind is offered once the
     // window is first shown.
@@ -185,8 +189,9 @@ private:
     std::unique_ptr<JournalSearch> m_search;
 
     DraftWriter* m_drafts = nullptr; // a child: it finishes its writes when the window goes
-    QTimer* m_draftTimer = nullptr;  // runs from the first change not yet kept
-    bool m_draftKept = false;        // the draft file may hold a draft of this editor
+    Spelling* m_spelling = nullptr;
+    QTimer* m_draftTimer = nullptr; // runs from the first change not yet kept
+    bool m_draftKept = false;       // the draft file may hold a draft of this editor
     bool m_draftOffered = false;
     bool m_draftFailureTold = false; // since drafts were last kept without a failure
 
@@ -231,6 +236,7 @@ private:
     QMenu* mnuSearch = nullptr;
     QAction* mnuFind = nullptr;
     QAction* mnuCheckIndex = nullptr;
+    QMenu* mnuSpelling = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuOnline = nullptr;
     QAction* mnuVisit = nullptr;
