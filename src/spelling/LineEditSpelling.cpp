@@ -42,8 +42,12 @@ bool LineEditSpelling::eventFilter(QObject* watched, QEvent* event)
 
 void LineEditSpelling::markAgain()
 {
-    const SpellChecker* const checker = m_spelling.checker();
-    m_marks = checker ? checker->misspelled(m_box.text()) : std::vector<SpellChecker::Range>();
+    m_marks.clear();
+    // An empty box asks for no checker, so an empty window loads no dictionary at start.
+    if (!m_box.text().isEmpty()) {
+        if (const SpellChecker* const checker = m_spelling.checker())
+            m_marks = checker->misspelled(m_box.text());
+    }
     update();
 }
 

@@ -112,6 +112,8 @@ QMenu* Spelling::makeMenu(QWidget* parent)
 
 void Spelling::fillLanguages(QMenu& languages)
 {
+    // The groups of earlier fillings go with the actions they held.
+    qDeleteAll(languages.findChildren<QActionGroup*>(Qt::FindDirectChildrenOnly));
     languages.clear();
     if (m_installed.isEmpty()) {
         QAction* none = languages.addAction(QStringLiteral("No Spelling Dictionaries Installed"));
