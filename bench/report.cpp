@@ -147,6 +147,9 @@ int main(int argc, char* argv[])
          QStringLiteral("tree_querypernode"),
          Goal::Faster,
          {}},
+        {QStringLiteral("Keeping the draft of a 300-word dream, the window's wait, vs writing it "
+                        "on the window's thread"),
+         QStringLiteral("drafts_handoff"), QStringLiteral("drafts_inplace"), Goal::Faster, 10},
         {QStringLiteral("Start-up to the main window shown (whole process), vs bare Qt window"),
          QStringLiteral("startup_program"), QStringLiteral("startup_bare"), Goal::AtMost, 2},
         {QStringLiteral("Start-up, vs the same on an empty journal and the shipped dictionary"),

@@ -1,10 +1,12 @@
 #include "journal/DatePicker.h"
 
+#include "platform/Clock.h"
 #include "widgets/Twips.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QPalette>
 #include <QRect>
@@ -22,6 +24,14 @@ constexpr int firstYear = 1980;
 constexpr int lastYear = 2099;
 constexpr int monthCount = 12;
 constexpr int dayCount = 31;
+const QDate firstDate(firstYear, 1, 1);
+const QDate lastDate(lastYear, 12, 31);
+
+// The nearest date the lists can show.
+QDate withinRange(QDate date)
+{
+    return date.isValid() ? std::clamp(date, firstDate, lastDate) : firstDate;
+}
 
 // The room the style gives a list's text when the list has the given size. The label is drawn 1
 // pixel inside the edit field on either side.
@@ -59,10 +69,21 @@ QSize fittedSize(const QComboBox& list, const QSize& designed)
 } // namespace
 
 DatePicker::DatePicker(QDate today, QWidget* parent)
+    : DatePicker(
+          today, [today] { return today; }, parent)
+{}
+
+DatePicker::DatePicker(const Clock& clock, QWidget* parent)
+    : DatePicker(
+          clock.today(), [&clock] { return clock.today(); }, parent)
+{}
+
+DatePicker::DatePicker(QDate shown, std::function<QDate()> today, QWidget* parent)
     : QWidget(parent)
     , cboMonth(new QComboBox(this))
     , cboDate(new QComboBox(this))
     , cboYear(new QComboBox(this))
+    , m_today(std::move(today))
 {
     setObjectName(QStringLiteral("UserControl1"));
     // Focus given to the control (a tab stop, a click on its edge) goes to its first list.
@@ -86,14 +107,57 @@ DatePicker::DatePicker(QDate today, QWidget* parent)
     for (QComboBox* const list : {cboMonth, cboDate, cboYear}) {
         list->setCurrentIndex(-1);
         connect(list, &QComboBox::currentIndexChanged, this, &DatePicker::onSelectionChanged);
+        list->installEventFilter(this);
     }
 
-    const QDate first(firstYear, 1, 1);
-    const QDate last(lastYear, 12, 31);
-    const QDate shown = today.isValid() ? std::clamp(today, first, last) : first;
-    cboYear->setCurrentIndex(shown.year() - firstYear);
-    cboMonth->setCurrentIndex(shown.month() - 1);
-    cboDate->setCurrentIndex(shown.day() - 1);
+    const QDate first = withinRange(shown);
+    cboYear->setCurrentIndex(first.year() - firstYear);
+    cboMonth->setCurrentIndex(first.month() - 1);
+    cboDate->setCurrentIndex(first.day() - 1);
+
+    // The lists have none of their own, so pointing at any of them shows it.
+    setToolTip(QStringLiteral("T: today\n"
+                              "+ or -: a day later or earlier\n"
+                              "Page Up or Page Down: a month earlier or later"));
+}
+
+// Before the list sees the key: a letter would otherwise pick a month by its name, and Page Up or
+// Page Down would move the list by one entry.
+bool DatePicker::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress &&
+        (watched == cboMonth || watched == cboDate || watched == cboYear)) {
+        const QDate wanted = dateForKey(*static_cast<QKeyEvent*>(event));
+        if (wanted.isValid()) {
+            // Always in range, so it is always shown.
+            static_cast<void>(setValue(withinRange(wanted)));
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+QDate DatePicker::dateForKey(const QKeyEvent& key) const
+{
+    // Shift is how + is typed on many keyboards, and the keypad's keys count as well.
+    if (key.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
+        return {};
+    const QDate shown = Value();
+    switch (key.key()) {
+    case Qt::Key_T:
+        return withinRange(m_today());
+    case Qt::Key_Plus:
+        return shown.addDays(1);
+    case Qt::Key_Minus:
+        return shown.addDays(-1);
+    // A month on keeps the day where the month has it, else takes the month's last day.
+    case Qt::Key_PageUp:
+        return shown.addMonths(-1);
+    case Qt::Key_PageDown:
+        return shown.addMonths(1);
+    default:
+        return {};
+    }
 }
 
 void DatePicker::fitLists()

@@ -4,7 +4,11 @@
 #include <QDate>
 #include <QWidget>
 
+#include <functional>
+
+class Clock;
 class QComboBox;
+class QKeyEvent;
 
 // The date picker, known to the window's layout as "UserControl1" (its object name until the
 // owner names its instance). Made of three drop-down lists (month, day, year) for 1 January 1980 to
@@ -14,6 +18,9 @@ class QComboBox;
 // The lists use the window's font. The control has a fixed size: the designed one, or, where the
 // font or the month names of the user's language would not fit in it, just as much more as the
 // longest entry needs.
+// Keys in whichever list has the focus: T today, + and - a day later and earlier, Page Up and Page
+// Down a month earlier and later, kept within the range and the day within the month; the
+// control's tooltip names them.
 class DatePicker final : public QWidget {
     Q_OBJECT
     Q_PROPERTY(QColor ForeColor READ ForeColor WRITE setForeColor)
@@ -24,7 +31,11 @@ class DatePicker final : public QWidget {
 public:
     // today: the date shown at first, from the caller's clock so tests can pin it. A date outside
     // the list range is shown as the nearest date inside it.
+    // T goes to that date.
     explicit DatePicker(QDate today, QWidget* parent = nullptr);
+    // Shows the clock's date at first, and T goes to the clock's date when it is pressed. The
+    // clock must outlive the picker.
+    explicit DatePicker(const Clock& clock, QWidget* parent = nullptr);
     ~DatePicker() override = default;
     Q_DISABLE_COPY_MOVE(DatePicker)
 
@@ -54,8 +65,12 @@ Q_SIGNALS:
 
 protected:
     void changeEvent(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    DatePicker(QDate shown, std::function<QDate()> today, QWidget* parent);
+    // The date a key asks for, or an invalid one for a key that is not the picker's.
+    QDate dateForKey(const QKeyEvent& key) const;
     void onSelectionChanged();
     void ClampDayToMonth();
     void fitLists();
@@ -66,4 +81,5 @@ private:
     QComboBox* cboDate;
     QComboBox* cboYear;
     bool enabledFlag = false;
+    std::function<QDate()> m_today;
 };

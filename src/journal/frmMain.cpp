@@ -1,5 +1,7 @@
 #include "journal/frmMain.h"
 
+#include "archive/DraftStore.h"
+#include "archive/DraftWriter.h"
 #include "common/AppInfo.h"
 #include "data/Databases.h"
 #include "data/DbError.h"
@@ -11,6 +13,8 @@
 #include "journal/JournalTree.h"
 #include "journal/SearchPanel.h"
 #include "journal/frmAbout.h"
+#include "spelling/LineEditSpelling.h"
+#include "spelling/Spelling.h"
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
 #include "widgets/DatabaseAction.h"
@@ -23,6 +27,7 @@
 
 #include <QCloseEvent>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,6 +50,7 @@
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -138,6 +144,7 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
     setUpWindow(*this, "frmMain", Border::Sizable);
     buildControls();
     buildMenus();
+    addSpelling();
     setTabOrder();
     connectHandlers();
     addShortcuts();
@@ -160,6 +167,7 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
 
     Form_Load();
     prepareSearch();
+    watchForDrafts();
     // Then where the user left it, always within the screen.
     WindowMemory(m_platform.settings, QStringLiteral("MainWindow")).restore(*this, memoryParts());
     fitOnScreen(*this);
@@ -244,7 +252,7 @@ void frmMain::buildControls()
     updateDictionaryButton =
         button(QStringLiteral("Update Dream Dictionary"), "Command1", 1995, 375, client);
 
-    ucDTP = named(new DatePicker(m_platform.clock.today(), client), "ucDTP");
+    ucDTP = named(new DatePicker(m_platform.clock, client), "ucDTP");
 
     downloadLink = named(
         new LinkLabel(QStringLiteral("Click here to download the latest Dream Keywords Database"),
@@ -880,6 +888,7 @@ void frmMain::showStored(qint64 id)
     m_shownId = id;
     m_shownContents = editorContents();
     searchPanel->refresh(id);
+    discardDraft();
 }
 
 void frmMain::requeryJournal()
@@ -939,6 +948,7 @@ void frmMain::cmdDelete_Click()
     requeryJournal();
     EnableJournalEditor(false);
     ClearJournalEditor();
+    discardDraft(); // whatever was changed in the entry went with it
     loadTreeReportingFailure();
     QTreeWidgetItem* position = nodeByKey(monthKey);
     if (!position)
@@ -960,6 +970,7 @@ void frmMain::cmdCancel_Click()
     EnableJournalEditor(false);
     tvDreams->selectionModel()->clear();
     cmdCancel->setEnabled(false);
+    discardDraft();
 }
 
 frmMain::EditorContents frmMain::editorContents() const
@@ -985,6 +996,8 @@ bool frmMain::maybeSave()
                                 QMessageBox::Yes});
     if (answer == QMessageBox::Yes)
         return saveEditor();
+    if (answer == QMessageBox::No)
+        discardDraft();
     return answer == QMessageBox::No;
 }
 
@@ -1010,6 +1023,11 @@ void frmMain::showEvent(QShowEvent* event)
     // The desktop's frame is known now: the whole window, frame included, stays on the screen.
     if (!event->spontaneous())
         fitOnScreen(*this);
+    // Asked once the window stands, so the question has the journal behind it.
+    if (!m_draftOffered) {
+        m_draftOffered = true;
+        QMetaObject::invokeMethod(this, &frmMain::offerDraft, Qt::QueuedConnection);
+    }
 }
 
 void frmMain::closeEvent(QCloseEvent* event)
@@ -1347,4 +1365,146 @@ void frmMain::mnuAbout_Click()
 {
     frmAbout about(m_platform, this);
     about.exec();
+}
+
+void frmMain::addSpelling()
+{
+    m_spelling = named(new Spelling(m_platform.settings, Spelling::defaultPersonalWordsPath(),
+                                    SpellDictionaries::defaultFolders(), this),
+                       "spelling");
+    mnuSpelling = m_spelling->makeMenu(this);
+    menuBar()->insertMenu(mnuHelp->menuAction(), mnuSpelling);
+    // A child of the name box, which owns it.
+    new LineEditSpelling(*txtJournalName, *m_spelling);
+    connect(m_spelling, &Spelling::failed, this, &frmMain::reportError);
+}
+
+void frmMain::watchForDrafts()
+{
+    m_drafts = named(new DraftWriter(m_db.folder(), this), "draftWriter");
+    connect(m_drafts, &DraftWriter::failed, this, &frmMain::draftFailed);
+    connect(m_drafts, &DraftWriter::succeeded, this, [this] { m_draftFailureTold = false; });
+    // Not restarted by later keys: typing without a pause is kept every second all the same.
+    m_draftTimer = new QTimer(this);
+    m_draftTimer->setSingleShot(true);
+    m_draftTimer->setInterval(1000);
+    connect(m_draftTimer, &QTimer::timeout, this, &frmMain::keepDraft);
+    connect(txtJournalName, &QLineEdit::textChanged, this, &frmMain::editorChanged);
+    connect(rtbJournalText, &QTextEdit::textChanged, this, &frmMain::editorChanged);
+    connect(ucDTP, &DatePicker::DateChanged, this, &frmMain::editorChanged);
+}
+
+void frmMain::editorChanged()
+{
+    if (!m_draftTimer->isActive())
+        m_draftTimer->start();
+}
+
+// Typing back to what is stored leaves nothing to keep.
+void frmMain::keepDraft()
+{
+    if (hasUnsavedChanges()) {
+        m_drafts->save(draftOfEditor());
+        m_draftKept = true;
+    } else if (m_draftKept) {
+        m_drafts->discard();
+        m_draftKept = false;
+    }
+}
+
+Draft frmMain::draftOfEditor() const
+{
+    Draft draft{std::nullopt, txtJournalName->text(), rtbJournalText->toPlainText(), ucDTP->Value(),
+                true};
+    if (cmdNewJournal->isEnabled() && m_shownId) {
+        draft.entryId = *m_shownId;
+        draft.dateChanged = draft.date != m_shownContents.date;
+    }
+    return draft;
+}
+
+void frmMain::discardDraft()
+{
+    m_draftTimer->stop();
+    if (!m_draftKept)
+        return;
+    m_drafts->discard();
+    m_draftKept = false;
+}
+
+// Typing goes on undisturbed: the failure is logged each time and told once in the status line,
+// until drafts are kept again.
+void frmMain::draftFailed(const QString& message)
+{
+    qWarning("The draft could not be kept: %s", qUtf8Printable(message));
+    if (m_draftFailureTold)
+        return;
+    m_draftFailureTold = true;
+    statusBar()->showMessage(
+        QStringLiteral("What you type cannot be kept as a draft until it is saved. %1")
+            .arg(message));
+}
+
+void frmMain::offerDraft()
+{
+    if (!QFileInfo::exists(DraftStore::pathIn(m_db.folder())))
+        return;
+    std::optional<Draft> draft;
+    try {
+        draft = DraftStore(m_db.folder()).load();
+    } catch (const DbError& error) {
+        reportError(QStringLiteral("The draft of a dream that was not saved could not be read. It "
+                                   "is left as it is.\n\n%1")
+                        .arg(error.message()));
+        return;
+    }
+    if (!draft)
+        return;
+    const QMessageBox::StandardButton answer = m_platform.messages.show(
+        this, MessageBoxRequest{
+                  QStringLiteral("Velloran was closed before this dream was saved. Restore it?"),
+                  AppInfo::applicationTitle(),
+                  QMessageBox::Question,
+                  QMessageBox::Yes | QMessageBox::Discard,
+                  QMessageBox::Yes,
+                  {{QMessageBox::Yes, QStringLiteral("&Restore")},
+                   {QMessageBox::Discard, QStringLiteral("&Discard")}}});
+    if (answer == QMessageBox::Yes) {
+        restoreDraft(*draft);
+        return;
+    }
+    m_drafts->discard();
+    m_draftKept = false;
+}
+
+// The draft goes back into the editor unsaved, over the stored entry it changed where that is
+// still in the journal, else as a new entry.
+void frmMain::restoreDraft(const Draft& draft)
+{
+    bool overStored = false;
+    if (draft.entryId) {
+        if (QTreeWidgetItem* node = nodeByKey(QLatin1Char('~') + QString::number(*draft.entryId))) {
+            for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
+                parent->setExpanded(true);
+            tvDreams->setCurrentItem(node);
+            tvDreams->scrollToItem(node);
+            tvDreams_NodeClick(node);
+            overStored = m_shownId == draft.entryId;
+        }
+    }
+    if (!overStored)
+        cmdNewJournal_Click(); // asks nothing: the editor holds nothing unsaved yet
+    txtJournalName->setText(draft.name);
+    txtJournalName->setCursorPosition(0);
+    rtbJournalText->setPlainText(draft.text);
+    if ((!overStored || draft.dateChanged) && !ucDTP->setValue(draft.date))
+        qWarning("The draft's date %s cannot be shown; the picker keeps its own",
+                 qUtf8Printable(draft.date.toString(Qt::ISODate)));
+    m_draftKept = true;
+    // Where the user left off.
+    rtbJournalText->moveCursor(QTextCursor::End);
+    rtbJournalText->setFocus(Qt::OtherFocusReason);
+    if (draft.entryId && !overStored)
+        tell(QStringLiteral("The entry this draft changed is no longer in the journal: the draft "
+                            "is restored as a new entry."));
 }

@@ -14,6 +14,8 @@
 class Connection;
 class Databases;
 class DictionaryCache;
+struct Draft;
+class DraftWriter;
 class DreamDictionary;
 struct EntryToPrint;
 class JournalSearch;
@@ -26,12 +28,14 @@ class QMenu;
 class QPushButton;
 class QTextEdit;
 class QTextCharFormat;
+class QTimer;
 class QSplitter;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Recordset;
 class DatePicker;
 class SearchPanel;
+class Spelling;
 
 // The main window: the journal tree on the left, the entry editor on the right, the analysis
 // results below it, the links and the menus.
@@ -152,6 +156,22 @@ private:
     void markSearchHits();
     void mnuCheckIndex_Click();
 
+    // Spelling: its menu before Help, the name box's marks and corrections, failures told.
+    void addSpelling();
+
+    // Drafts: a moment after each change, what the editor holds unsaved goes to the draft file, so
+    // a crash or a power cut loses at most that moment; a draft left behind is offered once the
+    // window is first shown.
+    void watchForDrafts();
+    void editorChanged();
+    void keepDraft();
+    Draft draftOfEditor() const;
+    // The changes were stored or given up: their draft goes.
+    void discardDraft();
+    void draftFailed(const QString& message);
+    void offerDraft();
+    void restoreDraft(const Draft& draft);
+
     Databases& m_db;
     Platform m_platform;
     bool ArrangeByDate = true;
@@ -167,6 +187,13 @@ private:
 
     // Answers the search panel's queries.
     std::unique_ptr<JournalSearch> m_search;
+
+    DraftWriter* m_drafts = nullptr; // a child: it finishes its writes when the window goes
+    Spelling* m_spelling = nullptr;
+    QTimer* m_draftTimer = nullptr; // runs from the first change not yet kept
+    bool m_draftKept = false;       // the draft file may hold a draft of this editor
+    bool m_draftOffered = false;
+    bool m_draftFailureTold = false; // since drafts were last kept without a failure
 
     // The open-file dialog's set-up for update files, made once at load.
     OpenFileRequest cdlg;
@@ -209,6 +236,7 @@ private:
     QMenu* mnuSearch = nullptr;
     QAction* mnuFind = nullptr;
     QAction* mnuCheckIndex = nullptr;
+    QMenu* mnuSpelling = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuOnline = nullptr;
     QAction* mnuVisit = nullptr;

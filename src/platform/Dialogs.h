@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractPrintDialog>
+#include <QMap>
 #include <QMessageBox>
 #include <QString>
 #include <QStringList>
@@ -20,6 +21,9 @@ struct MessageBoxRequest {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
     QMessageBox::StandardButtons buttons = QMessageBox::Ok;
     QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+    // Captions in place of the standard ones, for buttons whose standard words do not fit the
+    // question (Yes shown as "Restore"). The button keeps its role and is answered as itself.
+    QMap<QMessageBox::StandardButton, QString> buttonTexts = {};
 };
 
 class MessageBoxes {

@@ -1,5 +1,6 @@
 #include "platform/SystemDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -39,6 +40,10 @@ void SystemMessageBoxes::setUp(QMessageBox& box, const MessageBoxRequest& reques
     box.setStandardButtons(request.buttons);
     if (request.defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(request.defaultButton);
+    for (auto it = request.buttonTexts.cbegin(); it != request.buttonTexts.cend(); ++it) {
+        if (QAbstractButton* button = box.button(it.key()))
+            button->setText(it.value());
+    }
     // By mouse only: Tab keeps moving between the buttons alone.
     box.setTextInteractionFlags(Qt::TextSelectableByMouse);
 }

@@ -1,7 +1,10 @@
 #include "journal/DatePicker.h"
 
+#include "fakes/FakePlatform.h"
+
 #include <QApplication>
 #include <QComboBox>
+#include <QHelpEvent>
 #include <QLocale>
 #include <QPalette>
 #include <QRegularExpression>
@@ -9,6 +12,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTest>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -86,6 +90,9 @@ private Q_SLOTS:
     void enabledSwitchesOnlyTheLists_data();
     void enabledSwitchesOnlyTheLists();
     void foreColor();
+    void keysMoveTheDate_data();
+    void keysMoveTheDate();
+    void tooltipNamesTheKeys();
 };
 
 void TestDatePicker::init()
@@ -482,6 +489,96 @@ void TestDatePicker::foreColor()
         QVERIFY(combo);
         QCOMPARE(combo->palette().color(QPalette::Active, QPalette::ButtonText), colour);
         QCOMPARE(combo->palette().color(QPalette::Active, QPalette::Text), colour);
+    }
+}
+
+void TestDatePicker::keysMoveTheDate_data()
+{
+    QTest::addColumn<QDate>("start");
+    QTest::addColumn<QString>("listName");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QDate>("expected");
+
+    // The clock reads 12 December 2026 when the key is pressed.
+    const int none = Qt::NoModifier;
+    const QString month = u"cboMonth"_s;
+    const QString day = u"cboDate"_s;
+    const QString year = u"cboYear"_s;
+    QTest::newRow("T on the month list")
+        << QDate(2005, 3, 14) << month << int(Qt::Key_T) << none << QDate(2026, 12, 12);
+    QTest::newRow("Shift+T on the year list") << QDate(2005, 3, 14) << year << int(Qt::Key_T)
+                                              << int(Qt::ShiftModifier) << QDate(2026, 12, 12);
+    QTest::newRow("+ on the day list")
+        << QDate(2005, 3, 14) << day << int(Qt::Key_Plus) << none << QDate(2005, 3, 15);
+    QTest::newRow("+ typed with Shift, into the next month")
+        << QDate(2005, 3, 31) << month << int(Qt::Key_Plus) << int(Qt::ShiftModifier)
+        << QDate(2005, 4, 1);
+    QTest::newRow("+ on the keypad, into the next year")
+        << QDate(2005, 12, 31) << year << int(Qt::Key_Plus) << int(Qt::KeypadModifier)
+        << QDate(2006, 1, 1);
+    QTest::newRow("+ on the last day of the range")
+        << QDate(2099, 12, 31) << day << int(Qt::Key_Plus) << none << QDate(2099, 12, 31);
+    QTest::newRow("- into the previous month")
+        << QDate(2028, 3, 1) << year << int(Qt::Key_Minus) << none << QDate(2028, 2, 29);
+    QTest::newRow("- on the first day of the range")
+        << QDate(1980, 1, 1) << month << int(Qt::Key_Minus) << none << QDate(1980, 1, 1);
+    QTest::newRow("Page Up keeps the day where the month has it")
+        << QDate(2005, 5, 20) << day << int(Qt::Key_PageUp) << none << QDate(2005, 4, 20);
+    QTest::newRow("Page Up from 31 March")
+        << QDate(2005, 3, 31) << month << int(Qt::Key_PageUp) << none << QDate(2005, 2, 28);
+    QTest::newRow("Page Down from 31 January of a leap year")
+        << QDate(2028, 1, 31) << year << int(Qt::Key_PageDown) << none << QDate(2028, 2, 29);
+    QTest::newRow("Page Down into the next year")
+        << QDate(2005, 12, 15) << day << int(Qt::Key_PageDown) << none << QDate(2006, 1, 15);
+    QTest::newRow("Page Up in the range's first month")
+        << QDate(1980, 1, 15) << month << int(Qt::Key_PageUp) << none << QDate(1980, 1, 1);
+    QTest::newRow("Page Down in the range's last month")
+        << QDate(2099, 12, 15) << month << int(Qt::Key_PageDown) << none << QDate(2099, 12, 31);
+    // Other keys stay the lists' own.
+    QTest::newRow("M picks a month by its name")
+        << QDate(2005, 1, 14) << month << int(Qt::Key_M) << none << QDate(2005, 3, 14);
+    QTest::newRow("Ctrl+T is not today") << QDate(2005, 3, 14) << month << int(Qt::Key_T)
+                                         << int(Qt::ControlModifier) << QDate(2005, 3, 14);
+}
+
+void TestDatePicker::keysMoveTheDate()
+{
+    QFETCH(QDate, start);
+    QFETCH(QString, listName);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QDate, expected);
+
+    // Built on another day: T asks the clock when it is pressed.
+    FakeClock clock;
+    clock.date = QDate(2020, 6, 6);
+    DatePicker picker(clock);
+    QCOMPARE(picker.Value(), QDate(2020, 6, 6));
+    QVERIFY(picker.setValue(start));
+    clock.date = QDate(2026, 12, 12);
+    auto* const list = picker.findChild<QComboBox*>(listName);
+    QVERIFY(list);
+
+    QTest::keyClick(list, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+    QCOMPARE(picker.Value(), expected);
+}
+
+void TestDatePicker::tooltipNamesTheKeys()
+{
+    DatePicker picker(QDate(2005, 3, 14));
+    picker.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&picker));
+    const QString tip = picker.toolTip();
+    for (const QString& key : {u"T"_s, u"+"_s, u"-"_s, u"Page Up"_s, u"Page Down"_s})
+        QVERIFY2(tip.contains(key), qPrintable(key));
+    // Pointing at any list shows it.
+    for (QComboBox* list : picker.findChildren<QComboBox*>()) {
+        QToolTip::hideText();
+        QHelpEvent pointed(QEvent::ToolTip, QPoint(4, 4), list->mapToGlobal(QPoint(4, 4)));
+        QApplication::sendEvent(list, &pointed);
+        QCOMPARE(QToolTip::text(), tip);
     }
 }
 

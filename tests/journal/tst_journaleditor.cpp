@@ -72,6 +72,7 @@ private Q_SLOTS:
     void arrangingKeepsTheShownEntry();
     void shortcutsShowWhereTheyAre_data();
     void shortcutsShowWhereTheyAre();
+    void dateKeysInTheWindow();
 
 private:
     void open();
@@ -914,6 +915,32 @@ void TestJournalEditor::arrangingKeepsTheShownEntry()
         QCOMPARE(text->toPlainText(), QStringLiteral("high"));
         QVERIFY(cmdDelete->isEnabled());
     }
+}
+
+// From the keyboard alone: Ctrl+D reaches the date, whose keys change it as the user asks; the
+// changed date is an unsaved change like any other.
+void TestJournalEditor::dateKeysInTheWindow()
+{
+    TestEnvironment::addEntry(m_journal, 2008, 3, 5, QStringLiteral("Flying"));
+    open();
+    clickNode(QStringLiteral("~1"));
+    m_fake.clock.date = QDate(2026, 12, 24); // midnight passed since the window opened
+    QTest::keyClick(m_window.get(), Qt::Key_D, Qt::ControlModifier);
+    QWidget* focused = QApplication::focusWidget();
+    QVERIFY(focused && focused->parentWidget() == date);
+
+    QTest::keyClick(focused, Qt::Key_T);
+    QCOMPARE(date->Value(), QDate(2026, 12, 24));
+    QTest::keyClick(focused, Qt::Key_Plus, Qt::ShiftModifier);
+    QCOMPARE(date->Value(), QDate(2026, 12, 25));
+    QTest::keyClick(focused, Qt::Key_PageUp);
+    QCOMPARE(date->Value(), QDate(2026, 11, 25));
+
+    m_fake.messages.answers = {QMessageBox::Yes};
+    m_window->close();
+    QCOMPARE(m_fake.messages.shown.size(), 1);
+    QCOMPARE(stored(),
+             QList<Entry>({{QStringLiteral("Flying"), QStringLiteral("text"), 2026, 11, 25}}));
 }
 
 QTEST_MAIN(TestJournalEditor)

@@ -16,6 +16,7 @@ class TestSystemDialogs final : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void messageBoxShowsTheRequest();
+    void buttonsCanBeCaptionedForTheQuestion();
 };
 
 void TestSystemDialogs::initTestCase()
@@ -46,6 +47,21 @@ void TestSystemDialogs::messageBoxShowsTheRequest()
     QVERIFY((*text)->textInteractionFlags().testFlag(Qt::TextSelectableByMouse));
     // Tab still moves between the buttons only.
     QVERIFY(!((*text)->focusPolicy() & Qt::TabFocus));
+}
+
+void TestSystemDialogs::buttonsCanBeCaptionedForTheQuestion()
+{
+    const MessageBoxRequest request{u"Restore it?"_s,      u"Title"_s,
+                                    QMessageBox::Question, QMessageBox::Yes | QMessageBox::Discard,
+                                    QMessageBox::Yes,      {{QMessageBox::Yes, u"&Restore"_s}}};
+    QMessageBox box;
+    SystemMessageBoxes::setUp(box, request);
+
+    QCOMPARE(box.standardButtons(), request.buttons);
+    QCOMPARE(box.button(QMessageBox::Yes)->text(), u"&Restore"_s);
+    QCOMPARE(box.defaultButton(), box.button(QMessageBox::Yes));
+    // Those not named keep their standard captions.
+    QCOMPARE(box.button(QMessageBox::Discard)->text(), u"Discard"_s);
 }
 
 QTEST_MAIN(TestSystemDialogs)
