@@ -1,6 +1,7 @@
 // Rebuilding the journal tree of 20,000 entries in the shown main window and reading every year
 // of it (the window reads a year when it is first opened), against the tree's own node builder
-// filled from an outline read beforehand (the floor) and against one query per node.
+// filled from an outline read beforehand (the floor) and against one query per node. Program and
+// baseline run alternately, round by round (Bench::paired), on the same tree.
 
 #include "BenchSupport.h"
 
@@ -181,43 +182,66 @@ void openEveryYear(QTreeWidget& tree)
     }
 }
 
-void treeProgram(benchmark::State& state)
+// One rebuild by the window, every year opened and closed again.
+double rebuildByProgram(TreeWindow& window)
 {
-    TreeWindow& window = TreeWindow::shared();
-    for (auto _ : state) {
-        const Bench::Stopwatch stopwatch;
-        window.window().LoadDreamTree(true);
-        openEveryYear(window.tree());
-        Bench::settle();
-        state.SetIterationTime(stopwatch.seconds());
-    }
-    state.counters["nodes"] = nodeCount(window.tree());
+    const Bench::Stopwatch stopwatch;
+    window.window().LoadDreamTree(true);
+    openEveryYear(window.tree());
+    Bench::settle();
+    return stopwatch.seconds();
 }
 
-void treeFromMemory(benchmark::State& state)
+void treeVersusMemory(benchmark::State& state)
 {
     TreeWindow& window = TreeWindow::shared();
     const MemoryOutline data = readOutline(window.journal());
-    for (auto _ : state) {
-        const Bench::Stopwatch stopwatch;
-        fillFromMemory(window.tree(), data);
-        Bench::settle();
-        state.SetIterationTime(stopwatch.seconds());
-    }
-    state.counters["nodes"] = nodeCount(window.tree());
+    int programNodes = 0;
+    int baselineNodes = 0;
+    Bench::paired(
+        state,
+        [&] {
+            const double seconds = rebuildByProgram(window);
+            programNodes = nodeCount(window.tree());
+            return seconds;
+        },
+        [&] {
+            const Bench::Stopwatch stopwatch;
+            fillFromMemory(window.tree(), data);
+            Bench::settle();
+            const double seconds = stopwatch.seconds();
+            baselineNodes = nodeCount(window.tree());
+            return seconds;
+        });
+    if (programNodes != baselineNodes)
+        state.SkipWithError("The window and the memory filling built different trees");
+    state.counters["nodes"] = programNodes;
     window.restore();
 }
 
-void treeQueryPerNode(benchmark::State& state)
+void treeVersusQueryPerNode(benchmark::State& state)
 {
     TreeWindow& window = TreeWindow::shared();
-    for (auto _ : state) {
-        const Bench::Stopwatch stopwatch;
-        fillQueryPerNode(window.tree(), window.journal());
-        Bench::settle();
-        state.SetIterationTime(stopwatch.seconds());
-    }
-    state.counters["nodes"] = nodeCount(window.tree());
+    int programNodes = 0;
+    int baselineNodes = 0;
+    Bench::paired(
+        state,
+        [&] {
+            const double seconds = rebuildByProgram(window);
+            programNodes = nodeCount(window.tree());
+            return seconds;
+        },
+        [&] {
+            const Bench::Stopwatch stopwatch;
+            fillQueryPerNode(window.tree(), window.journal());
+            Bench::settle();
+            const double seconds = stopwatch.seconds();
+            baselineNodes = nodeCount(window.tree());
+            return seconds;
+        });
+    if (programNodes != baselineNodes)
+        state.SkipWithError("The window and the query per node built different trees");
+    state.counters["nodes"] = programNodes;
     window.restore();
 }
 
@@ -226,8 +250,7 @@ void treeQueryPerNode(benchmark::State& state)
 int main(int argc, char* argv[])
 {
     using benchmark::RegisterBenchmark;
-    Bench::measured(RegisterBenchmark("tree_program", treeProgram), 10, 5);
-    Bench::measured(RegisterBenchmark("tree_memory", treeFromMemory), 20, 5);
-    Bench::measured(RegisterBenchmark("tree_querypernode", treeQueryPerNode), 3, 3);
+    Bench::pairedRounds(RegisterBenchmark("tree_vs_memory", treeVersusMemory), 21);
+    Bench::pairedRounds(RegisterBenchmark("tree_vs_querypernode", treeVersusQueryPerNode), 5);
     return Bench::run(argc, argv);
 }
