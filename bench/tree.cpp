@@ -26,6 +26,16 @@
 
 namespace {
 
+// Every year opened and closed again, as a user who looked into each would leave them.
+void openEveryYear(QTreeWidget& tree)
+{
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        root->child(i)->setExpanded(true);
+        root->child(i)->setExpanded(false);
+    }
+}
+
 // The main window over a copy of the 20,000-entry journal, shown; kept for all tree benchmarks,
 // since opening that journal takes longer than the rebuilds measured.
 class TreeWindow final {
@@ -59,8 +69,14 @@ public:
     QString journal() const { return m_folder + QStringLiteral("/Dreams.dll"); }
     frmMain& window() { return *m_window; }
     JournalTree& tree() { return *m_tree; }
-    // Puts the window's own tree back after a benchmark filled the widget by other means.
-    void restore() { m_window->LoadDreamTree(true); }
+    // Puts the window's own tree back, every year read, as a rebuild by the window leaves it.
+    // Every timed run starts from it, so neither side pays for clearing what the other built.
+    void restore()
+    {
+        m_window->LoadDreamTree(true);
+        openEveryYear(*m_tree);
+        Bench::settle();
+    }
 
 private:
     QString m_folder;
@@ -172,19 +188,10 @@ void fillQueryPerNode(QTreeWidget& tree, const QString& journal)
     }
 }
 
-// Every year opened and closed again, as a user who looked into each would leave them.
-void openEveryYear(QTreeWidget& tree)
-{
-    QTreeWidgetItem* root = tree.topLevelItem(0);
-    for (int i = 0; root && i < root->childCount(); ++i) {
-        root->child(i)->setExpanded(true);
-        root->child(i)->setExpanded(false);
-    }
-}
-
 // One rebuild by the window, every year opened and closed again.
 double rebuildByProgram(TreeWindow& window)
 {
+    window.restore();
     const Bench::Stopwatch stopwatch;
     window.window().LoadDreamTree(true);
     openEveryYear(window.tree());
@@ -206,6 +213,7 @@ void treeVersusMemory(benchmark::State& state)
             return seconds;
         },
         [&] {
+            window.restore();
             const Bench::Stopwatch stopwatch;
             fillFromMemory(window.tree(), data);
             Bench::settle();
@@ -232,6 +240,7 @@ void treeVersusQueryPerNode(benchmark::State& state)
             return seconds;
         },
         [&] {
+            window.restore();
             const Bench::Stopwatch stopwatch;
             fillQueryPerNode(window.tree(), window.journal());
             Bench::settle();
