@@ -91,40 +91,53 @@ private:
     QPushButton* m_analyse = nullptr;
 };
 
-// The fastest straightforward analysis: each keyword looked for in the plain text with
+// What an analysis found: the keywords with their meanings, in dictionary order, and the text
+// ranges to mark.
+struct Found {
+    QList<std::pair<QString, QString>> rows;
+    std::vector<std::pair<qsizetype, qsizetype>> marks;
+};
+
+// The fastest straightforward search: each keyword looked for in the plain text with
 // QString::indexOf, ignoring letter case, and kept where it stands as a whole word (searched on
-// from a match's end, so one keyword's matches do not overlap); the keywords found listed with
-// their meanings in one step, and every match made bold in one edit block. Returns how many
-// keywords were found.
-int analyseWithIndexOf(QTextEdit& editor, QTreeWidget& list, const Bench::Dictionary& dictionary)
+// from a match's end, so one keyword's matches do not overlap).
+Found findWithIndexOf(const QString& text, const Bench::Dictionary& dictionary)
 {
-    const QString text = editor.toPlainText();
     const auto wordCharacterAt = [&text](qsizetype at) {
         if (at < 0 || at >= text.size())
             return false;
         const QChar c = text.at(at);
         return c.isLetterOrNumber() || c.isMark();
     };
-    std::vector<std::pair<qsizetype, qsizetype>> marks;
-    QList<QTreeWidgetItem*> rows;
+    Found found;
     for (qsizetype i = 0; i < dictionary.keywords.size(); ++i) {
         const QString& keyword = dictionary.keywords[i];
-        bool found = false;
+        bool occurs = false;
         qsizetype at = text.indexOf(keyword, 0, Qt::CaseInsensitive);
         while (at >= 0) {
             const qsizetype end = at + keyword.size();
             const bool wholeWord = !wordCharacterAt(at - 1) && !wordCharacterAt(end);
             if (wholeWord) {
-                marks.emplace_back(at, keyword.size());
-                found = true;
+                found.marks.emplace_back(at, keyword.size());
+                occurs = true;
             }
             at = text.indexOf(keyword, wholeWord ? end : at + 1, Qt::CaseInsensitive);
         }
-        if (found) {
-            auto* row = new QTreeWidgetItem(QStringList{keyword, dictionary.meanings[i]});
-            row->setToolTip(1, dictionary.meanings[i]);
-            rows.append(row);
-        }
+        if (occurs)
+            found.rows.append({keyword, dictionary.meanings[i]});
+    }
+    return found;
+}
+
+// Shows what was found: the keywords listed with their meanings in one step, every match made
+// bold in one edit block, the whole text selected.
+void showFound(QTextEdit& editor, QTreeWidget& list, const Found& found)
+{
+    QList<QTreeWidgetItem*> rows;
+    for (const auto& [keyword, meaning] : found.rows) {
+        auto* row = new QTreeWidgetItem(QStringList{keyword, meaning});
+        row->setToolTip(1, meaning);
+        rows.append(row);
     }
     list.clear();
     list.addTopLevelItems(rows);
@@ -132,14 +145,22 @@ int analyseWithIndexOf(QTextEdit& editor, QTreeWidget& list, const Bench::Dictio
     bold.setFontWeight(QFont::Bold);
     QTextCursor cursor(editor.document());
     cursor.beginEditBlock();
-    for (const auto& [start, length] : marks) {
+    for (const auto& [start, length] : found.marks) {
         cursor.setPosition(static_cast<int>(start));
         cursor.setPosition(static_cast<int>(start + length), QTextCursor::KeepAnchor);
         cursor.mergeCharFormat(bold);
     }
     cursor.endEditBlock();
     editor.selectAll();
-    return static_cast<int>(rows.size());
+}
+
+// The fastest straightforward analysis: the indexOf search, then its results shown. Returns how
+// many keywords were found.
+int analyseWithIndexOf(QTextEdit& editor, QTreeWidget& list, const Bench::Dictionary& dictionary)
+{
+    const Found found = findWithIndexOf(editor.toPlainText(), dictionary);
+    showFound(editor, list, found);
+    return static_cast<int>(found.rows.size());
 }
 
 // The described analysis: each keyword searched from the start of the document as a whole word
@@ -229,6 +250,25 @@ void analysisVersusShowingText(benchmark::State& state, const char* folder, qint
     });
 }
 
+// The program against showing its results alone: the same list and marks, found beforehand by
+// the indexOf search, put into the window and laid out. No analysis can take less, as every one
+// shows them; what the program takes beyond it is its own work.
+void analysisVersusShowingResults(benchmark::State& state, const char* folder, qint64 entry)
+{
+    AnalysisWindow window(QString::fromLatin1(folder), entry);
+    const Found found =
+        findWithIndexOf(window.editor().toPlainText(),
+                        Bench::readDictionary(Bench::fixture(QString::fromLatin1(folder) +
+                                                             QStringLiteral("/keywords.dll"))));
+    Bench::paired(state, programRun(window), [&] {
+        window.openEntry();
+        const Bench::Stopwatch stopwatch;
+        showFound(window.editor(), window.found(), found);
+        Bench::layOutAndPaint(window.editor());
+        return stopwatch.seconds();
+    });
+}
+
 // The program on a megabyte as one paragraph against the same text in paragraphs of 100 words
 // (entries 1 and 2 of the "paragraph" fixture), each in a window of its own.
 void paragraphVersusParagraphs(benchmark::State& state)
@@ -293,6 +333,9 @@ int main(int argc, char* argv[])
     Bench::pairedRounds(
         RegisterBenchmark("analysis5000_vs_find", analysisVersus, "dict5000", 1, analyseWithFind),
         5);
+    Bench::pairedRounds(RegisterBenchmark("analysis5000_vs_showresults",
+                                          analysisVersusShowingResults, "dict5000", 1),
+                        21);
     Bench::pairedRounds(
         RegisterBenchmark("analysis5000_vs_showtext", analysisVersusShowingText, "dict5000", 1),
         21);
@@ -302,6 +345,9 @@ int main(int argc, char* argv[])
     Bench::pairedRounds(
         RegisterBenchmark("analysis300_vs_find", analysisVersus, "dict50000", 1, analyseWithFind),
         5);
+    Bench::pairedRounds(RegisterBenchmark("analysis300_vs_showresults",
+                                          analysisVersusShowingResults, "dict50000", 1),
+                        21);
     Bench::pairedRounds(
         RegisterBenchmark("analysis50000_vs_showtext", analysisVersusShowingText, "dict50000", 2),
         5);

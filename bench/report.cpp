@@ -123,6 +123,11 @@ int main(int argc, char* argv[])
          QStringLiteral("analysis5000_vs_find"),
          Goal::Faster,
          {}},
+        {QStringLiteral("Analysis, 5,000 words × 5,000 keywords, vs showing its results found "
+                        "beforehand (what any analysis takes)"),
+         QStringLiteral("analysis5000_vs_showresults"),
+         Goal::AtMost,
+         {}},
         {QStringLiteral("Analysis, 5,000 words × 5,000 keywords, vs showing the text once"),
          QStringLiteral("analysis5000_vs_showtext"),
          Goal::AtMost,
@@ -134,6 +139,11 @@ int main(int argc, char* argv[])
                         "per keyword (the described method)"),
          QStringLiteral("analysis300_vs_find"),
          Goal::Faster,
+         {}},
+        {QStringLiteral("Analysis, 300 words × 50,000 keywords, second run, vs showing its results "
+                        "found beforehand (what any analysis takes)"),
+         QStringLiteral("analysis300_vs_showresults"),
+         Goal::AtMost,
          {}},
         {QStringLiteral("Analysis, 50,000 words × 50,000 keywords, vs showing the text once"),
          QStringLiteral("analysis50000_vs_showtext"),
