@@ -39,10 +39,11 @@ std::chrono::nanoseconds sinceClockStart()
 // Closes a pipe's end when it goes out of scope.
 class FileDescriptor final {
 public:
-    FileDescriptor() = default;
+    explicit FileDescriptor(int fd)
+        : m_fd(fd)
+    {}
     ~FileDescriptor() { reset(); }
     Q_DISABLE_COPY_MOVE(FileDescriptor)
-    int* receiver() { return &m_fd; }
     int get() const { return m_fd; }
     void reset()
     {
@@ -77,10 +78,8 @@ ProcessRun runProcess(const QString& program, const QProcessEnvironment& extra =
     int ends[2] = {-1, -1};
     if (::pipe(ends) != 0)
         return run;
-    FileDescriptor output;
-    FileDescriptor input;
-    *output.receiver() = ends[0];
-    *input.receiver() = ends[1];
+    FileDescriptor output(ends[0]);
+    FileDescriptor input(ends[1]);
     posix_spawn_file_actions_t actions;
     if (posix_spawn_file_actions_init(&actions) != 0)
         return run;
@@ -111,7 +110,8 @@ ProcessRun runProcess(const QString& program, const QProcessEnvironment& extra =
         reaped = wait4(child, &status, 0, &usage);
     } while (reaped < 0 && errno == EINTR);
     bool parsed = false;
-    const qlonglong painted = printed.trimmed().toLongLong(&parsed);
+    // The last line: anything the program wrote before it is not the time.
+    const qlonglong painted = printed.trimmed().split('\n').last().toLongLong(&parsed);
     run.paintedAfter = static_cast<double>(painted - started.count()) / 1e9;
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0; // Linux reports KiB
     run.succeeded = parsed && reaped == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
