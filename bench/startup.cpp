@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QProcessEnvironment>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <spawn.h>
 #include <sys/resource.h>
@@ -56,6 +57,17 @@ private:
     int m_fd = -1;
 };
 
+// The runtime folder (XDG_RUNTIME_DIR) the started programs share, where the program takes its
+// instance lock and listens for later starts. A desktop session keeps it in memory (systemd's
+// /run/user/<uid> is a tmpfs), so here it is too, where there is a tmpfs: on a disk, the lock's
+// sync alone can take milliseconds while another program writes much.
+QString runtimeFolder()
+{
+    static const QTemporaryDir inMemory(QStringLiteral("/dev/shm/velloran-bench-XXXXXX"));
+    // Else the private home's, which Bench::run made.
+    return inMemory.isValid() ? inMemory.path() : qEnvironmentVariable("XDG_RUNTIME_DIR");
+}
+
 // Runs `program` to its end with `extra` added to this process's environment. The program prints
 // the steady clock's time of its first paint on standard output (see app/FirstPaint.h); the
 // start-up time runs from just before the process is made to that moment.
@@ -63,6 +75,7 @@ ProcessRun runProcess(const QString& program, const QProcessEnvironment& extra =
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELLORAN_TIME_FIRST_PAINT"), QStringLiteral("1"));
+    environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder());
     environment.insert(extra);
     std::vector<QByteArray> variables;
     for (const QString& variable : environment.toStringList())
