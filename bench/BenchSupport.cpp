@@ -14,6 +14,8 @@
 #include <QTextEdit>
 #include <QUuid>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -139,6 +141,11 @@ void Bench::copyDatabases(const QString& fixtureFolder, const QString& target)
         const QString file = QLatin1Char('/') + QLatin1String(name);
         if (!QFile::copy(fixtureFolder + file, target + file))
             qFatal("Cannot copy %s into %s", name, qUtf8Printable(target));
+        // On the disk before any timing starts: else the first commit to the copy, which syncs
+        // the file, would write the whole copy, not just the pages it changed.
+        QFile copy(target + file);
+        if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0)
+            qFatal("Cannot store the copy of %s in %s", name, qUtf8Printable(target));
     }
 }
 

@@ -29,7 +29,8 @@ void atTeardown(std::function<void()> release);
 QString fixture(const QString& relativePath);
 // A folder of the process's own temporary folder, emptied.
 QString scratchFolder(const QString& name);
-// Copies the two databases of a fixture folder into `target` (made or emptied first).
+// Copies the two databases of a fixture folder into `target` (made or emptied first), and syncs
+// the copies to the disk.
 void copyDatabases(const QString& fixtureFolder, const QString& target);
 
 // A connection of its own to a database file, removed with the object.

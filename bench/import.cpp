@@ -180,7 +180,7 @@ void importVersusTenthOfIt(benchmark::State& state)
 int main(int argc, char* argv[])
 {
     using benchmark::RegisterBenchmark;
-    Bench::pairedRounds(RegisterBenchmark("import20000_vs_select", importVersusSelects), 9);
-    Bench::pairedRounds(RegisterBenchmark("import20000_vs_import2000", importVersusTenthOfIt), 9);
+    Bench::pairedRounds(RegisterBenchmark("import20000_vs_select", importVersusSelects), 15);
+    Bench::pairedRounds(RegisterBenchmark("import20000_vs_import2000", importVersusTenthOfIt), 11);
     return Bench::run(argc, argv);
 }
