@@ -1,7 +1,8 @@
 // The dream analysis in the shown main window against the fastest straightforward method (a
 // QString::indexOf loop per keyword), against the described method (a QTextDocument::find loop
-// per keyword) and against showing the text once; and the matcher's build against reading the
-// keywords. Program and baseline run alternately, round by round (Bench::paired).
+// per keyword), against showing its results alone and against showing the text once; and the
+// matcher's build against reading the keywords. Program and baseline run alternately, round by
+// round (Bench::paired).
 
 #include "BenchSupport.h"
 
@@ -251,8 +252,9 @@ void analysisVersusShowingText(benchmark::State& state, const char* folder, qint
 }
 
 // The program against showing its results alone: the same list and marks, found beforehand by
-// the indexOf search, put into the window and laid out. No analysis can take less, as every one
-// shows them; what the program takes beyond it is its own work.
+// the indexOf search, put into the window and laid out. Every analysis ends with this, however it
+// found them, which bounds what it can gain over another; what the program takes beyond it is
+// its own work.
 void analysisVersusShowingResults(benchmark::State& state, const char* folder, qint64 entry)
 {
     AnalysisWindow window(QString::fromLatin1(folder), entry);
