@@ -331,7 +331,7 @@ int main(int argc, char* argv[])
     // dict5000: entry 1 has 5,000 words. dict50000: entry 1 has 300 words, entry 2 has 50,000.
     Bench::pairedRounds(RegisterBenchmark("analysis5000_vs_indexof", analysisVersus, "dict5000", 1,
                                           analyseWithIndexOf),
-                        21);
+                        41);
     Bench::pairedRounds(
         RegisterBenchmark("analysis5000_vs_find", analysisVersus, "dict5000", 1, analyseWithFind),
         5);
