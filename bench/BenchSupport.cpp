@@ -14,6 +14,10 @@
 #include <QTextEdit>
 #include <QUuid>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -24,7 +28,56 @@ namespace {
 const TestEnvironment* home = nullptr;
 std::vector<std::function<void()>> teardowns;
 
+// The q-quantile of `values` (0 <= q <= 1), interpolated between neighbours.
+double quantile(std::vector<double> values, double q)
+{
+    std::sort(values.begin(), values.end());
+    const double place = q * static_cast<double>(values.size() - 1);
+    const auto below = static_cast<std::size_t>(std::floor(place));
+    const std::size_t above = std::min(below + 1, values.size() - 1);
+    return values[below] + (place - static_cast<double>(below)) * (values[above] - values[below]);
+}
+
+// Median, quartiles and extremes of `values` as counters named `prefix`_median, ...
+void spreadCounters(benchmark::State& state, const std::string& prefix,
+                    const std::vector<double>& values)
+{
+    state.counters[prefix + "_median"] = quantile(values, 0.5);
+    state.counters[prefix + "_q1"] = quantile(values, 0.25);
+    state.counters[prefix + "_q3"] = quantile(values, 0.75);
+    state.counters[prefix + "_min"] = quantile(values, 0);
+    state.counters[prefix + "_max"] = quantile(values, 1);
+}
+
 } // namespace
+
+void Bench::paired(benchmark::State& state, const TimedRun& program, const TimedRun& baseline)
+{
+    // Warms up both (the first run of either fills caches and builds what the rest reuse), so
+    // that every counted round runs each side as the user's next run would.
+    program();
+    baseline();
+    std::vector<double> programTimes;
+    std::vector<double> baselineTimes;
+    std::vector<double> ratios;
+    std::vector<double> speedups;
+    for (auto _ : state) {
+        const double programSeconds = program();
+        const double baselineSeconds = baseline();
+        state.SetIterationTime(programSeconds);
+        programTimes.push_back(programSeconds * 1e3);
+        baselineTimes.push_back(baselineSeconds * 1e3);
+        ratios.push_back(programSeconds / baselineSeconds);
+        speedups.push_back(baselineSeconds / programSeconds);
+    }
+    if (ratios.empty())
+        return; // skipped with an error
+    state.counters["rounds"] = static_cast<double>(ratios.size());
+    state.counters["program_ms"] = quantile(programTimes, 0.5);
+    state.counters["baseline_ms"] = quantile(baselineTimes, 0.5);
+    spreadCounters(state, "ratio", ratios);
+    spreadCounters(state, "speedup", speedups);
+}
 
 int Bench::run(int argc, char* argv[])
 {
@@ -88,6 +141,11 @@ void Bench::copyDatabases(const QString& fixtureFolder, const QString& target)
         const QString file = QLatin1Char('/') + QLatin1String(name);
         if (!QFile::copy(fixtureFolder + file, target + file))
             qFatal("Cannot copy %s into %s", name, qUtf8Printable(target));
+        // On the disk before any timing starts: else the first commit to the copy, which syncs
+        // the file, would write the whole copy, not just the pages it changed.
+        QFile copy(target + file);
+        if (!copy.open(QIODevice::ReadWrite) || ::fsync(copy.handle()) != 0)
+            qFatal("Cannot store the copy of %s in %s", name, qUtf8Printable(target));
     }
 }
 

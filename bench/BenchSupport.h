@@ -29,7 +29,8 @@ void atTeardown(std::function<void()> release);
 QString fixture(const QString& relativePath);
 // A folder of the process's own temporary folder, emptied.
 QString scratchFolder(const QString& name);
-// Copies the two databases of a fixture folder into `target` (made or emptied first).
+// Copies the two databases of a fixture folder into `target` (made or emptied first), and syncs
+// the copies to the disk.
 void copyDatabases(const QString& fixtureFolder, const QString& target);
 
 // A connection of its own to a database file, removed with the object.
@@ -74,8 +75,29 @@ private:
     std::chrono::steady_clock::time_point m_start;
 };
 
+// One timed run: does its own untimed set-up, then returns the seconds of the timed part.
+using TimedRun = std::function<double()>;
+
+// Runs the program and its baseline alternately, one of each per iteration (a round), after one
+// untimed round that warms both up. A change of the machine's load between runs then touches
+// both sides of a round alike, so each round's ratio is kept: the counters give the median and
+// spread of the ratios (ratio_*: program / baseline, speedup_*: baseline / program) beside each
+// side's median time in milliseconds (program_ms, baseline_ms). The iteration time is the
+// program's.
+void paired(benchmark::State& state, const TimedRun& program, const TimedRun& baseline);
+
+// A benchmark that calls paired(), with `rounds` rounds.
+inline benchmark::internal::Benchmark* pairedRounds(benchmark::internal::Benchmark* registered,
+                                                    int rounds)
+{
+    return registered->UseManualTime()
+        ->Unit(benchmark::kMillisecond)
+        ->Iterations(rounds)
+        ->Repetitions(1);
+}
+
 // Timed by the stopwatch (set-up of each iteration left out), in milliseconds, reported as the
-// median over `repetitions` runs of `iterations` each.
+// median over `repetitions` runs of `iterations` each. For what has no baseline to pair with.
 inline benchmark::internal::Benchmark* measured(benchmark::internal::Benchmark* registered,
                                                 int iterations, int repetitions)
 {

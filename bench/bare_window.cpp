@@ -1,7 +1,8 @@
-// The bare Qt window program that start-up and memory are compared with: an application object
-// and one main window, ending at the first turn of the event loop after the window was painted.
+// The bare Qt window program that the floor's start-up and the program's memory are compared
+// with: an application object and one empty main window. It prints when it was first painted
+// and ends, as the program does with VELLORAN_TIME_FIRST_PAINT set.
 
-#include "FirstPaint.h"
+#include "app/FirstPaint.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -11,6 +12,6 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QMainWindow window;
     window.show();
-    AfterFirstPaint quit(window, [] { QCoreApplication::quit(); });
+    AfterFirstPaint timed(window, printTimeAndQuit);
     return app.exec();
 }

@@ -1,6 +1,7 @@
 // Keeping the draft of a dream being typed: what the window's thread waits for when the draft is
 // handed to the writer's thread, against writing it on the window's thread, where every save
-// waits for the disk's syncs.
+// waits for the disk's syncs. Program and baseline run alternately, round by round
+// (Bench::paired).
 
 #include "BenchSupport.h"
 
@@ -19,35 +20,33 @@ Draft draftOf300Words(qint64 round)
                  QDate(2026, 12, 12), true};
 }
 
-// The program: the draft handed to the writer. The write itself runs in its own thread, waited
-// for outside the timed part so that each round starts with nothing queued.
-void handOff(benchmark::State& state)
+// The program: the draft handed to the writer; the write itself runs in its own thread, waited
+// for outside the timed part so that each round starts with nothing queued. The baseline: the
+// same write on the window's thread.
+void handOffVersusInPlace(benchmark::State& state)
 {
     DraftWriter writer(Bench::scratchFolder(QStringLiteral("drafts-handoff")));
     writer.save(draftOf300Words(0));
     writer.flush();
-    qint64 round = 0;
-    for (auto _ : state) {
-        const Draft draft = draftOf300Words(++round);
-        const Bench::Stopwatch stopwatch;
-        writer.save(draft);
-        state.SetIterationTime(stopwatch.seconds());
-        writer.flush();
-    }
-}
-
-// The straightforward method: the same write on the window's thread.
-void writeInPlace(benchmark::State& state)
-{
     DraftStore store(Bench::scratchFolder(QStringLiteral("drafts-inplace")));
     store.save(draftOf300Words(0));
     qint64 round = 0;
-    for (auto _ : state) {
-        const Draft draft = draftOf300Words(++round);
-        const Bench::Stopwatch stopwatch;
-        store.save(draft);
-        state.SetIterationTime(stopwatch.seconds());
-    }
+    Bench::paired(
+        state,
+        [&] {
+            const Draft draft = draftOf300Words(++round);
+            const Bench::Stopwatch stopwatch;
+            writer.save(draft);
+            const double seconds = stopwatch.seconds();
+            writer.flush();
+            return seconds;
+        },
+        [&] {
+            const Draft draft = draftOf300Words(++round);
+            const Bench::Stopwatch stopwatch;
+            store.save(draft);
+            return stopwatch.seconds();
+        });
 }
 
 } // namespace
@@ -55,7 +54,6 @@ void writeInPlace(benchmark::State& state)
 int main(int argc, char* argv[])
 {
     using benchmark::RegisterBenchmark;
-    Bench::measured(RegisterBenchmark("drafts_handoff", handOff), 50, 5);
-    Bench::measured(RegisterBenchmark("drafts_inplace", writeInPlace), 50, 5);
+    Bench::pairedRounds(RegisterBenchmark("drafts_vs_inplace", handOffVersusInPlace), 41);
     return Bench::run(argc, argv);
 }

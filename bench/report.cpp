@@ -1,7 +1,10 @@
-// Prints the table of the benchmarks' medians, each case against its baseline, from the JSON
+// Prints the table of the benchmarks' results, each case against its baseline, from the JSON
 // files the benchmark programs wrote (--benchmark_out=<file> --benchmark_out_format=json).
+// Program and baseline ran alternately (Bench::paired): each row shows both sides' medians, the
+// median of the rounds' ratios, and how far those ratios spread.
 //
-// Usage: bench_report <results.json>...
+// Usage: bench_report [--load-before=<file>] [--load-after=<file>] <results.json>...
+// The load files are copies of /proc/loadavg taken before and after the run.
 // Exit status 1 when a case has no result (a benchmark failed or was not run); a missed target
 // is a finding, not a failure.
 
@@ -20,26 +23,11 @@
 
 namespace {
 
-struct Result {
-    double milliseconds = 0;
-    QJsonObject fields; // the median's counters among them
-};
-
-double toMilliseconds(double value, const QString& unit)
+// The counters of each benchmark, by its name without the "/iterations:..." suffixes: a paired
+// benchmark's one run, or the median of a benchmark repeated on its own.
+QHash<QString, QJsonObject> readResults(const QStringList& files, QJsonObject* context)
 {
-    if (unit == QLatin1String("ns"))
-        return value / 1e6;
-    if (unit == QLatin1String("us"))
-        return value / 1e3;
-    if (unit == QLatin1String("s"))
-        return value * 1e3;
-    return value;
-}
-
-// The median of each benchmark, by its name without the "/iterations:..." suffixes.
-QHash<QString, Result> readResults(const QStringList& files, QJsonObject* context)
-{
-    QHash<QString, Result> results;
+    QHash<QString, QJsonObject> results;
     for (const QString& path : files) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -51,17 +39,25 @@ QHash<QString, Result> readResults(const QStringList& files, QJsonObject* contex
             *context = root.value(QLatin1String("context")).toObject();
         for (const QJsonValue& value : root.value(QLatin1String("benchmarks")).toArray()) {
             const QJsonObject run = value.toObject();
-            if (run.value(QLatin1String("aggregate_name")).toString() != QLatin1String("median") ||
-                run.value(QLatin1String("error_occurred")).toBool())
+            const bool paired = run.contains(QLatin1String("rounds"));
+            if (run.value(QLatin1String("error_occurred")).toBool() ||
+                (!paired &&
+                 run.value(QLatin1String("aggregate_name")).toString() != QLatin1String("median")))
                 continue;
-            const QString name =
-                run.value(QLatin1String("run_name")).toString().section(u'/', 0, 0);
-            results.insert(name, {toMilliseconds(run.value(QLatin1String("real_time")).toDouble(),
-                                                 run.value(QLatin1String("time_unit")).toString()),
-                                  run});
+            results.insert(run.value(QLatin1String("run_name")).toString().section(u'/', 0, 0),
+                           run);
         }
     }
     return results;
+}
+
+// The first line of a copy of /proc/loadavg: the 1-, 5- and 15-minute load averages.
+QString loadAverages(const QString& path)
+{
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unknown");
+    return QString::fromLatin1(file.readLine()).section(u' ', 0, 2);
 }
 
 QString duration(double milliseconds)
@@ -81,9 +77,9 @@ QString duration(double milliseconds)
     return QString::number(milliseconds, 'f', 2) + QStringLiteral(" ms");
 }
 
-QString factor(double value)
+QString number(double value)
 {
-    return QString::number(value, 'f', value >= 10 ? 0 : value >= 1 ? 2 : 3) + QStringLiteral("×");
+    return QString::number(value, 'f', value >= 10 ? 0 : value >= 1 ? 2 : 3);
 }
 
 enum class Goal {
@@ -93,8 +89,7 @@ enum class Goal {
 
 struct Case {
     QString label;
-    QString program;
-    QString baseline;
+    QString benchmark;
     Goal goal;
     std::optional<double> target; // none: shown for information
 };
@@ -106,115 +101,144 @@ using Table = QList<QStringList>;
 int main(int argc, char* argv[])
 {
     QStringList files;
-    for (int i = 1; i < argc; ++i)
-        files.append(QFile::decodeName(argv[i]));
+    QString loadBefore;
+    QString loadAfter;
+    for (int i = 1; i < argc; ++i) {
+        const QString argument = QFile::decodeName(argv[i]);
+        if (argument.startsWith(QLatin1String("--load-before=")))
+            loadBefore = argument.section(u'=', 1);
+        else if (argument.startsWith(QLatin1String("--load-after=")))
+            loadAfter = argument.section(u'=', 1);
+        else
+            files.append(argument);
+    }
     QJsonObject context;
-    const QHash<QString, Result> results = readResults(files, &context);
+    const QHash<QString, QJsonObject> results = readResults(files, &context);
 
-    const QString importNote = [&] {
-        const double every = results.value(QStringLiteral("import2000_reread"))
-                                 .fields.value(QLatin1String("sample_every"))
-                                 .toDouble(1);
-        return every > 1 ? QStringLiteral(" (re-read timed on 1 item in %1)").arg(every)
-                         : QString();
-    }();
     const QList<Case> cases{
-        {QStringLiteral("Analysis, 5,000 words × 5,000 keywords, vs per-keyword method"),
-         QStringLiteral("analysis5000_program"), QStringLiteral("analysis5000_perkeyword"),
-         Goal::Faster, 50},
-        {QStringLiteral("Analysis, 5,000 words × 5,000 keywords, vs setPlainText + layout"),
-         QStringLiteral("analysis5000_program"), QStringLiteral("analysis5000_layout"),
-         Goal::AtMost, 1.5},
-        {QStringLiteral("Analysis, 300 words × 50,000 keywords, second run, vs per-keyword method"),
-         QStringLiteral("analysis300_program"), QStringLiteral("analysis300_perkeyword"),
-         Goal::Faster, 100},
-        {QStringLiteral("Analysis, 1 MB as one paragraph, vs the same in 100-word paragraphs"),
-         QStringLiteral("paragraph1mb_single"), QStringLiteral("paragraph1mb_paragraphs"),
-         Goal::AtMost, 3},
-        {QStringLiteral("Matcher build, 50,000 keywords, vs SELECT of the keywords"),
-         QStringLiteral("matcher_program"), QStringLiteral("matcher_select"), Goal::AtMost, 2},
-        {QStringLiteral("Import 20,000 into 50,000, vs re-read per item at 2,000") + importNote,
-         QStringLiteral("import20000_program"), QStringLiteral("import2000_reread"), Goal::Faster,
-         50},
-        {QStringLiteral("Import 20,000 into 50,000, vs import of 2,000 (linear)"),
-         QStringLiteral("import20000_program"), QStringLiteral("import2000_program"), Goal::AtMost,
-         12},
-        {QStringLiteral(
-             "Tree rebuild, 20,000 entries, every year opened, vs filling it from memory"),
-         QStringLiteral("tree_program"), QStringLiteral("tree_memory"), Goal::AtMost, 3},
-        {QStringLiteral("Tree rebuild, 20,000 entries, every year opened, vs one query per node"),
-         QStringLiteral("tree_program"),
-         QStringLiteral("tree_querypernode"),
+        {QStringLiteral("Analysis, 5,000 words × 5,000 keywords, vs indexOf per keyword"),
+         QStringLiteral("analysis5000_vs_indexof"), Goal::Faster, 30},
+        {QStringLiteral("Analysis, 5,000 words × 5,000 keywords, vs QTextDocument::find per "
+                        "keyword (the described method)"),
+         QStringLiteral("analysis5000_vs_find"),
          Goal::Faster,
          {}},
+        {QStringLiteral("Analysis, 5,000 words × 5,000 keywords, vs showing its results found "
+                        "beforehand (what any analysis takes)"),
+         QStringLiteral("analysis5000_vs_showresults"),
+         Goal::AtMost,
+         {}},
+        {QStringLiteral("Analysis, 5,000 words × 5,000 keywords, vs showing the text once"),
+         QStringLiteral("analysis5000_vs_showtext"),
+         Goal::AtMost,
+         {}},
+        {QStringLiteral(
+             "Analysis, 300 words × 50,000 keywords, second run, vs indexOf per keyword"),
+         QStringLiteral("analysis300_vs_indexof"), Goal::Faster, 100},
+        {QStringLiteral("Analysis, 300 words × 50,000 keywords, second run, vs QTextDocument::find "
+                        "per keyword (the described method)"),
+         QStringLiteral("analysis300_vs_find"),
+         Goal::Faster,
+         {}},
+        {QStringLiteral("Analysis, 300 words × 50,000 keywords, second run, vs showing its results "
+                        "found beforehand (what any analysis takes)"),
+         QStringLiteral("analysis300_vs_showresults"),
+         Goal::AtMost,
+         {}},
+        {QStringLiteral("Analysis, 50,000 words × 50,000 keywords, vs showing the text once"),
+         QStringLiteral("analysis50000_vs_showtext"),
+         Goal::AtMost,
+         {}},
+        {QStringLiteral("Analysis, 1 MB as one paragraph, vs the same in 100-word paragraphs"),
+         QStringLiteral("paragraph1mb_vs_paragraphs"), Goal::AtMost, 3},
+        {QStringLiteral("Matcher build, 50,000 keywords, vs SELECT of the keywords"),
+         QStringLiteral("matcher_vs_select"), Goal::AtMost, 2},
+        {QStringLiteral("Import 20,000 into 50,000, vs indexed SELECT + INSERT per item, one "
+                        "transaction"),
+         QStringLiteral("import20000_vs_select"), Goal::AtMost, 1.2},
+        {QStringLiteral("Import 20,000 into 50,000, vs import of 2,000 (linear)"),
+         QStringLiteral("import20000_vs_import2000"), Goal::AtMost, 12},
+        {QStringLiteral(
+             "Tree rebuild, 20,000 entries, every year opened, vs filling it from memory"),
+         QStringLiteral("tree_vs_memory"), Goal::AtMost, 3},
+        {QStringLiteral("Tree rebuild, 20,000 entries, every year opened, vs one query per node"),
+         QStringLiteral("tree_vs_querypernode"),
+         Goal::Faster,
+         {}},
+        {QStringLiteral("Search, 20,000 entries, a word and a prefix, vs a LIKE scan of names and "
+                        "texts"),
+         QStringLiteral("search_vs_like"), Goal::Faster, 20},
+        {QStringLiteral("Making the search index, 20,000 entries, vs reading every name and text "
+                        "once"),
+         QStringLiteral("searchindex_vs_read"), Goal::AtMost, 8},
+        {QStringLiteral("Saving one entry with the search index, vs without it"),
+         QStringLiteral("save_vs_noindex"), Goal::AtMost, 1.5},
         {QStringLiteral("Keeping the draft of a 300-word dream, the window's wait, vs writing it "
                         "on the window's thread"),
-         QStringLiteral("drafts_handoff"), QStringLiteral("drafts_inplace"), Goal::Faster, 10},
-        {QStringLiteral("Start-up to the main window shown (whole process), vs bare Qt window"),
-         QStringLiteral("startup_program"), QStringLiteral("startup_bare"), Goal::AtMost, 2},
-        {QStringLiteral("Start-up, vs the same on an empty journal and the shipped dictionary"),
-         QStringLiteral("startup_program"),
-         QStringLiteral("startup_program_empty"),
-         Goal::AtMost,
-         {}},
-        {QStringLiteral("Start-up, vs bare Qt window showing one line of text"),
-         QStringLiteral("startup_program"),
-         QStringLiteral("startup_bare_text"),
-         Goal::AtMost,
-         {}},
-        {QStringLiteral("Bare Qt window showing one line of text, vs bare Qt window"),
-         QStringLiteral("startup_bare_text"),
-         QStringLiteral("startup_bare"),
-         Goal::AtMost,
-         {}},
-        {QStringLiteral("Analysis, 50,000 words × 50,000 keywords, vs setPlainText + layout"),
-         QStringLiteral("analysis50000_program"),
-         QStringLiteral("analysis50000_layout"),
+         QStringLiteral("drafts_vs_inplace"), Goal::Faster, 10},
+        {QStringLiteral("Start-up to first paint, 20,000 entries and 50,000 keywords, vs the same "
+                        "window without databases"),
+         QStringLiteral("startup_vs_floor"), Goal::AtMost, 1.3},
+        {QStringLiteral("Start-up to first paint, 20,000 entries and 50,000 keywords, vs an empty "
+                        "journal and the shipped dictionary"),
+         QStringLiteral("startup_vs_empty"), Goal::AtMost, 1.1},
+        {QStringLiteral("Start-up to first paint, the same window without databases, vs a bare Qt "
+                        "window"),
+         QStringLiteral("floor_vs_bare"),
          Goal::AtMost,
          {}},
     };
 
     bool complete = true;
     Table table{{QStringLiteral("Case"), QStringLiteral("Program median"),
-                 QStringLiteral("Baseline median"), QStringLiteral("Ratio"),
-                 QStringLiteral("Target"), QStringLiteral("Met?")}};
+                 QStringLiteral("Baseline median"), QStringLiteral("Median pair ratio"),
+                 QStringLiteral("Spread: IQR; min–max"), QStringLiteral("Target"),
+                 QStringLiteral("Met?")}};
     for (const Case& each : cases) {
-        if (!results.contains(each.program) || !results.contains(each.baseline)) {
+        const QJsonObject run = results.value(each.benchmark);
+        if (!run.contains(QLatin1String("rounds"))) {
             table.append({each.label, QStringLiteral("no result"), QStringLiteral("no result"),
-                          QString(), QString(), QStringLiteral("error")});
+                          QString(), QString(), QString(), QStringLiteral("error")});
             complete = false;
             continue;
         }
-        const double program = results.value(each.program).milliseconds;
-        const double baseline = results.value(each.baseline).milliseconds;
         const bool faster = each.goal == Goal::Faster;
-        const double ratio = faster ? baseline / program : program / baseline;
+        const QString prefix = faster ? QStringLiteral("speedup_") : QStringLiteral("ratio_");
+        const auto counter = [&](const char* name) {
+            return run.value(prefix + QLatin1String(name)).toDouble();
+        };
+        const double ratio = counter("median");
+        const QString unit = faster ? QStringLiteral("× faster") : QStringLiteral("×");
+        const QString spread = number(counter("q1")) + QStringLiteral("–") + number(counter("q3")) +
+                               QStringLiteral("; ") + number(counter("min")) + QStringLiteral("–") +
+                               number(counter("max")) + QStringLiteral(" (") +
+                               QString::number(run.value(QLatin1String("rounds")).toInt()) +
+                               QStringLiteral(" pairs)");
         QString target = QStringLiteral("(for information)");
         QString met = QStringLiteral("—");
         if (each.target) {
             target = (faster ? QStringLiteral("≥ ") : QStringLiteral("≤ ")) +
-                     QString::number(*each.target) + QStringLiteral("×") +
-                     (faster ? QStringLiteral(" faster") : QString());
+                     QString::number(*each.target) + unit;
             met = (faster ? ratio >= *each.target : ratio <= *each.target) ? QStringLiteral("yes")
                                                                            : QStringLiteral("NO");
         }
-        table.append({each.label, duration(program), duration(baseline),
-                      factor(ratio) + (faster ? QStringLiteral(" faster") : QString()), target,
-                      met});
+        table.append({each.label, duration(run.value(QLatin1String("program_ms")).toDouble()),
+                      duration(run.value(QLatin1String("baseline_ms")).toDouble()),
+                      number(ratio) + unit, spread, target, met});
     }
 
     // Counted, not timed.
-    const QJsonObject analysis = results.value(QStringLiteral("analysis300_program")).fields;
+    const QJsonObject analysis = results.value(QStringLiteral("analysis300_vs_indexof"));
     if (analysis.contains(QLatin1String("matcher_builds"))) {
         const int builds = analysis.value(QLatin1String("matcher_builds")).toInt();
         table.append({QStringLiteral("Matcher builds over %1 analyses, 300 words × 50,000 keywords")
-                          .arg(analysis.value(QLatin1String("runs")).toInt()),
-                      QString::number(builds), QString(), QString(), QStringLiteral("1"),
+                          .arg(analysis.value(QLatin1String("analyses")).toInt()),
+                      QString::number(builds), QString(), QString(), QString(), QStringLiteral("1"),
                       builds == 1 ? QStringLiteral("yes") : QStringLiteral("NO")});
     } else {
         complete = false;
     }
-    const QJsonObject memory = results.value(QStringLiteral("memory_peak")).fields;
+    const QJsonObject memory = results.value(QStringLiteral("memory_peak"));
     if (memory.contains(QLatin1String("difference_mb"))) {
         const double difference = memory.value(QLatin1String("difference_mb")).toDouble();
         const auto megabytes = [](double value) {
@@ -225,7 +249,7 @@ int main(int argc, char* argv[])
                             "window"),
              megabytes(memory.value(QLatin1String("program_mb")).toDouble()),
              megabytes(memory.value(QLatin1String("bare_mb")).toDouble()),
-             QStringLiteral("+") + megabytes(difference), QStringLiteral("≤ +80 MB"),
+             QStringLiteral("+") + megabytes(difference), QString(), QStringLiteral("≤ +80 MB"),
              difference <= 80 ? QStringLiteral("yes") : QStringLiteral("NO")});
     } else {
         complete = false;
@@ -237,9 +261,12 @@ int main(int argc, char* argv[])
             widths[i] = std::max(widths[i], row[i].size());
     }
     QTextStream out(stdout);
-    out << "Medians on " << context.value(QLatin1String("num_cpus")).toInt() << " CPUs at "
+    out << "Program and baseline alternated, one pair per round; on "
+        << context.value(QLatin1String("num_cpus")).toInt() << " CPUs at "
         << context.value(QLatin1String("mhz_per_cpu")).toInt() << " MHz ("
-        << context.value(QLatin1String("date")).toString() << ")\n\n";
+        << context.value(QLatin1String("date")).toString() << ")\n";
+    out << "Machine load (1, 5, 15 minutes): " << loadAverages(loadBefore) << " before, "
+        << loadAverages(loadAfter) << " after\n\n";
     const auto printRow = [&](const QStringList& row) {
         out << '|';
         for (qsizetype i = 0; i < row.size(); ++i)

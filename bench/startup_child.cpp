@@ -1,21 +1,22 @@
-// The program's start-up as app/main.cpp runs it, on the data folder named by
-// $VELLORAN_BENCH_DATA instead of the program's own folder, ending at the first turn of the
-// event loop after the main window was shown (painted). With $VELLORAN_BENCH_ANALYSE=<entry ID> it
-// first opens that entry from the tree and analyses it, as a user would, for the memory benchmark.
+// For the memory row: the program's start-up as runVelloran does it, on the data folder named by
+// $VELLORAN_BENCH_DATA instead of the program's own folder; once the main window was first
+// painted, with $VELLORAN_BENCH_ANALYSE=<entry ID>, it opens that entry from the tree and analyses
+// it, as a user would. Then it prints the time (see app/FirstPaint.h) and ends. (Start-up time is
+// measured on the real program.)
 //
 // Exit status: 0 when it ran through, 1 when start-up did not show the main window, 2 when the
 // entry could not be opened, 3 when its analysis found no keyword, 4 when the window was never
 // painted.
 
-#include "FirstPaint.h"
+#include "app/FirstPaint.h"
 
-#include "common/AppInfo.h"
 #include "app/GuiStartup.h"
 #include "app/SingleInstance.h"
 #include "app/StartApplication.h"
-#include "widgets/Artwork.h"
+#include "common/AppInfo.h"
 #include "journal/frmMain.h"
 #include "platform/SystemPlatform.h"
+#include "widgets/Artwork.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -101,7 +102,7 @@ int main(int argc, char* argv[])
     AfterFirstPaint quit(*host.mainWindow(), [&] {
         if (entry > 0)
             status = analyseEntry(*host.mainWindow(), entry);
-        QCoreApplication::quit();
+        printTimeAndQuit();
     });
     const int loop = app.exec();
     return loop != 0 ? loop : status;

@@ -1,6 +1,7 @@
 // Rebuilding the journal tree of 20,000 entries in the shown main window and reading every year
 // of it (the window reads a year when it is first opened), against the tree's own node builder
-// filled from an outline read beforehand (the floor) and against one query per node.
+// filled from an outline read beforehand (the floor) and against one query per node. Program and
+// baseline run alternately, round by round (Bench::paired), on the same tree.
 
 #include "BenchSupport.h"
 
@@ -24,6 +25,16 @@
 #include <vector>
 
 namespace {
+
+// Every year opened and closed again, as a user who looked into each would leave them.
+void openEveryYear(QTreeWidget& tree)
+{
+    QTreeWidgetItem* root = tree.topLevelItem(0);
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        root->child(i)->setExpanded(true);
+        root->child(i)->setExpanded(false);
+    }
+}
 
 // The main window over a copy of the 20,000-entry journal, shown; kept for all tree benchmarks,
 // since opening that journal takes longer than the rebuilds measured.
@@ -58,8 +69,14 @@ public:
     QString journal() const { return m_folder + QStringLiteral("/Dreams.dll"); }
     frmMain& window() { return *m_window; }
     JournalTree& tree() { return *m_tree; }
-    // Puts the window's own tree back after a benchmark filled the widget by other means.
-    void restore() { m_window->LoadDreamTree(true); }
+    // Puts the window's own tree back, every year read, as a rebuild by the window leaves it.
+    // Every timed run starts from it, so neither side pays for clearing what the other built.
+    void restore()
+    {
+        m_window->LoadDreamTree(true);
+        openEveryYear(*m_tree);
+        Bench::settle();
+    }
 
 private:
     QString m_folder;
@@ -171,53 +188,69 @@ void fillQueryPerNode(QTreeWidget& tree, const QString& journal)
     }
 }
 
-// Every year opened and closed again, as a user who looked into each would leave them.
-void openEveryYear(QTreeWidget& tree)
+// One rebuild by the window, every year opened and closed again.
+double rebuildByProgram(TreeWindow& window)
 {
-    QTreeWidgetItem* root = tree.topLevelItem(0);
-    for (int i = 0; root && i < root->childCount(); ++i) {
-        root->child(i)->setExpanded(true);
-        root->child(i)->setExpanded(false);
-    }
+    window.restore();
+    const Bench::Stopwatch stopwatch;
+    window.window().LoadDreamTree(true);
+    openEveryYear(window.tree());
+    Bench::settle();
+    return stopwatch.seconds();
 }
 
-void treeProgram(benchmark::State& state)
-{
-    TreeWindow& window = TreeWindow::shared();
-    for (auto _ : state) {
-        const Bench::Stopwatch stopwatch;
-        window.window().LoadDreamTree(true);
-        openEveryYear(window.tree());
-        Bench::settle();
-        state.SetIterationTime(stopwatch.seconds());
-    }
-    state.counters["nodes"] = nodeCount(window.tree());
-}
-
-void treeFromMemory(benchmark::State& state)
+void treeVersusMemory(benchmark::State& state)
 {
     TreeWindow& window = TreeWindow::shared();
     const MemoryOutline data = readOutline(window.journal());
-    for (auto _ : state) {
-        const Bench::Stopwatch stopwatch;
-        fillFromMemory(window.tree(), data);
-        Bench::settle();
-        state.SetIterationTime(stopwatch.seconds());
-    }
-    state.counters["nodes"] = nodeCount(window.tree());
+    int programNodes = 0;
+    int baselineNodes = 0;
+    Bench::paired(
+        state,
+        [&] {
+            const double seconds = rebuildByProgram(window);
+            programNodes = nodeCount(window.tree());
+            return seconds;
+        },
+        [&] {
+            window.restore();
+            const Bench::Stopwatch stopwatch;
+            fillFromMemory(window.tree(), data);
+            Bench::settle();
+            const double seconds = stopwatch.seconds();
+            baselineNodes = nodeCount(window.tree());
+            return seconds;
+        });
+    if (programNodes != baselineNodes)
+        state.SkipWithError("The window and the memory filling built different trees");
+    state.counters["nodes"] = programNodes;
     window.restore();
 }
 
-void treeQueryPerNode(benchmark::State& state)
+void treeVersusQueryPerNode(benchmark::State& state)
 {
     TreeWindow& window = TreeWindow::shared();
-    for (auto _ : state) {
-        const Bench::Stopwatch stopwatch;
-        fillQueryPerNode(window.tree(), window.journal());
-        Bench::settle();
-        state.SetIterationTime(stopwatch.seconds());
-    }
-    state.counters["nodes"] = nodeCount(window.tree());
+    int programNodes = 0;
+    int baselineNodes = 0;
+    Bench::paired(
+        state,
+        [&] {
+            const double seconds = rebuildByProgram(window);
+            programNodes = nodeCount(window.tree());
+            return seconds;
+        },
+        [&] {
+            window.restore();
+            const Bench::Stopwatch stopwatch;
+            fillQueryPerNode(window.tree(), window.journal());
+            Bench::settle();
+            const double seconds = stopwatch.seconds();
+            baselineNodes = nodeCount(window.tree());
+            return seconds;
+        });
+    if (programNodes != baselineNodes)
+        state.SkipWithError("The window and the query per node built different trees");
+    state.counters["nodes"] = programNodes;
     window.restore();
 }
 
@@ -226,8 +259,7 @@ void treeQueryPerNode(benchmark::State& state)
 int main(int argc, char* argv[])
 {
     using benchmark::RegisterBenchmark;
-    Bench::measured(RegisterBenchmark("tree_program", treeProgram), 10, 5);
-    Bench::measured(RegisterBenchmark("tree_memory", treeFromMemory), 20, 5);
-    Bench::measured(RegisterBenchmark("tree_querypernode", treeQueryPerNode), 3, 3);
+    Bench::pairedRounds(RegisterBenchmark("tree_vs_memory", treeVersusMemory), 21);
+    Bench::pairedRounds(RegisterBenchmark("tree_vs_querypernode", treeVersusQueryPerNode), 5);
     return Bench::run(argc, argv);
 }

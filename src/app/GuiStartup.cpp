@@ -1,16 +1,19 @@
 #include "app/GuiStartup.h"
 
-#include "common/AppInfo.h"
+#include "app/FirstPaint.h"
 #include "app/GuardedApplication.h"
 #include "app/SingleInstance.h"
+#include "common/AppInfo.h"
 #include "data/DataFolder.h"
 #include "interpretation/frmKeyUpdate.h"
-#include "widgets/Artwork.h"
 #include "journal/frmMain.h"
 #include "platform/SystemPlatform.h"
+#include "widgets/Artwork.h"
 
 #include <QApplication>
 #include <QFileInfo>
+
+#include <optional>
 
 GuiStartupHost::GuiStartupHost(Platform platform, SingleInstance& instance, bool previousInstance,
                                QString programFolder, QString executablePath, QObject* parent)
@@ -150,6 +153,12 @@ int runVelloran(GuardedApplication& app, SingleInstance& instance, bool previous
         host.listen();
 
     result = StartApplication(host, commandLine);
+    // For the start-up benchmark (bench/startup.cpp): with VELLORAN_TIME_FIRST_PAINT set, the
+    // moment the main window was first painted goes to standard output and the program ends.
+    std::optional<AfterFirstPaint> timed;
+    if (result.outcome == StartOutcome::MainWindowShown && host.mainWindow() &&
+        qEnvironmentVariableIsSet("VELLORAN_TIME_FIRST_PAINT"))
+        timed.emplace(*host.mainWindow(), printTimeAndQuit);
     switch (result.outcome) {
     case StartOutcome::MainWindowShown:
     case StartOutcome::ImportWindowShown:

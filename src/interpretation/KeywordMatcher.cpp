@@ -1,11 +1,12 @@
 #include "interpretation/KeywordMatcher.h"
 
 #include <QChar>
-#include <QHash>
 
 #include <algorithm>
 #include <numeric>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -167,7 +168,10 @@ struct KeywordMatcher::Index {
     int overlapSlots = 0;
     std::u16string pool; // the folded text of every usable keyword; byFirstWord keys view into it
     std::vector<Pattern> patterns;
-    QHash<QStringView, Chain> byFirstWord;
+    // Looked up once per word of every analysed text, so the standard library's string hash:
+    // Qt 6.4's seeded hash takes about 190 ns for a word shorter than eight letters (its AES
+    // path), more than the rest of the analysis of that word.
+    std::unordered_map<std::u16string_view, Chain> byFirstWord;
 };
 
 KeywordMatcher::KeywordMatcher(const QStringList& keywords)
@@ -232,11 +236,11 @@ KeywordMatcher::KeywordMatcher(const QStringList& keywords)
 
     // Keys view into the pool, so they are made only now that it no longer moves. Prepending
     // in reverse leaves each chain in keyword order.
-    index->byFirstWord.reserve(qsizetype(index->patterns.size()));
+    index->byFirstWord.reserve(index->patterns.size());
     for (int p = int(index->patterns.size()) - 1; p >= 0; --p) {
         Index::Pattern& pattern = index->patterns[p];
-        const QStringView firstWord(pool.data() + pattern.begin + pattern.leadLength,
-                                    pattern.firstWordLength);
+        const std::u16string_view firstWord(pool.data() + pattern.begin + pattern.leadLength,
+                                            std::size_t(pattern.firstWordLength));
         Index::Chain& chain = index->byFirstWord[firstWord];
         pattern.next = chain.first;
         chain.first = p;
@@ -285,11 +289,11 @@ std::vector<KeywordMatch> KeywordMatcher::findAllComposed(QStringView text) cons
     };
     std::vector<Candidate> candidates;
     const auto lookUp = [&](qsizetype start, qsizetype end) {
-        const auto chain =
-            index.byFirstWord.constFind(QStringView(folded.data() + start, end - start));
+        const auto chain = index.byFirstWord.find(
+            std::u16string_view(folded.data() + start, std::size_t(end - start)));
         if (chain == index.byFirstWord.cend())
             return;
-        for (int p = chain->first; p >= 0; p = index.patterns[p].next) {
+        for (int p = chain->second.first; p >= 0; p = index.patterns[p].next) {
             const Index::Pattern& pattern = index.patterns[p];
             if (pattern.isPlainWord())
                 matches.push_back({pattern.keyword, start, end - start});

@@ -33,6 +33,7 @@ frmKeyUpdate::frmKeyUpdate(Databases& databases, Platform platform, QWidget* par
     : QDialog(parent)
     , m_db(databases)
     , m_platform(platform)
+    , m_import(databases.cnKeywords())
 {
     setUpWindow(*this, "frmKeyUpdate", Border::SizableDialog);
 
@@ -190,15 +191,14 @@ void frmKeyUpdate::showMeaning(const QTreeWidgetItem* item)
 
 void frmKeyUpdate::MarkNewKeywords()
 {
-    DictionaryImport import(m_db.cnKeywords(), m_db.rsKeywords());
-    const bool dictionaryEmpty = import.dictionaryEmpty();
+    const bool dictionaryEmpty = m_import.dictionaryEmpty();
     for (int i = 0; i < ListView1->topLevelItemCount(); ++i) {
         QTreeWidgetItem* item = ListView1->topLevelItem(i);
         if (dictionaryEmpty) {
             item->setCheckState(0, Qt::Unchecked);
             continue;
         }
-        const bool exists = !import.isNew(item->text(0));
+        const bool exists = !m_import.isNew(item->text(0));
         item->setCheckState(0, exists ? Qt::Unchecked : Qt::Checked);
         item->setText(markColumn, exists ? QStringLiteral("1") : QStringLiteral("0"));
     }
@@ -251,8 +251,7 @@ void frmKeyUpdate::ImportCheckedKeywords()
         checked.push_back({item->text(0), item->text(1)});
         rowOf.push_back(i);
     }
-    DictionaryImport import(m_db.cnKeywords(), m_db.rsKeywords());
-    const DictionaryImport::Outcome outcome = import.add(checked, [this, &rowOf](std::size_t n) {
+    const DictionaryImport::Outcome outcome = m_import.add(checked, [this, &rowOf](std::size_t n) {
         ProgressBar1->setValue(rowOf[n - 1] + 1);
         lblProgressbar->setText(QString::number(n) + QStringLiteral(" keyword(s)s imported"));
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "interpretation/DictionaryImport.h"
 #include "platform/Platform.h"
 
 #include <QDialog>
@@ -57,6 +58,9 @@ private:
     // cnUpdate and rsUpdate: the update file's private connection and its rows, for as long as
     // the window lives.
     std::unique_ptr<UpdateFile> m_update;
+    // Tells the new keywords for the list and adds the checked ones, from one reading of the
+    // dictionary unless another program changes it in between.
+    DictionaryImport m_import;
     std::function<void(int)> m_imported;
 
     QLabel* lblInfo = nullptr;

@@ -43,7 +43,7 @@ private Q_SLOTS:
 private:
     // "keyword=description" for each row of the dictionary, in its order.
     QStringList dictionary();
-    DictionaryImport import() { return {m_db->cnKeywords(), m_db->rsKeywords()}; }
+    DictionaryImport import() { return DictionaryImport(m_db->cnKeywords()); }
 
     std::unique_ptr<TestEnvironment> m_env;
     std::unique_ptr<Databases> m_db;
@@ -72,6 +72,8 @@ QStringList TestDictionaryImport::dictionary()
 {
     QStringList result;
     Recordset& rs = m_db->rsKeywords();
+    // As the program reads it: the rows as stored now.
+    rs.requery();
     for (rs.moveFirst(); !rs.eof(); rs.moveNext())
         result.append(rs.field(u"Keyword").toString() + QLatin1Char('=') +
                       rs.field(u"Description").toString());
@@ -193,7 +195,7 @@ void TestDictionaryImport::costsNoReadPerKeyword()
     const int loadsBefore = m_db->rsKeywords().loadCount();
     DictionaryImport importing = import();
     QCOMPARE(importing.add(keywords(offered)).added, 2000);
-    // Read again before and once after all the rows were added, not once per keyword.
+    // The dictionary is not read again per keyword.
     QVERIFY(m_db->rsKeywords().loadCount() - loadsBefore <= 2);
     QCOMPARE(m_db->rsKeywords().recordCount(), 2002);
 }

@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <utility>
 
@@ -35,3 +37,16 @@ protected:
 private:
     std::function<void()> m_then;
 };
+
+// For timing a program's start-up from outside it: prints the moment it is called on standard
+// output, as nanoseconds of std::chrono::steady_clock (the system's monotonic clock, which the
+// timing process reads too), and ends the event loop.
+inline void printTimeAndQuit()
+{
+    const auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::steady_clock::now().time_since_epoch());
+    std::printf("%lld\n", static_cast<long long>(now.count()));
+    // Flushed before the event loop ends: the timing process reads it from a pipe.
+    std::fflush(stdout);
+    QCoreApplication::quit();
+}
