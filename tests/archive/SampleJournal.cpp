@@ -67,8 +67,14 @@ QString randomText(QRandomGenerator& random, int pieceCount)
 QString describe(const JournalEntry& entry)
 {
     const auto shown = [](const QString& text) {
-        QString shortened = text.left(60);
-        shortened.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+        // Controls shown as escapes, so the message is not cut at a NUL or broken at a line end.
+        QString shortened;
+        for (const QChar c : text.left(60)) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                shortened += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'));
+            else
+                shortened += c;
+        }
         return QStringLiteral("\"%1\"%2 (%3 characters)")
             .arg(shortened, text.size() > 60 ? QStringLiteral("…") : QString())
             .arg(text.size());
