@@ -1,5 +1,6 @@
 #include "journal/frmMain.h"
 
+#include "archive/JournalArchive.h"
 #include "common/AppInfo.h"
 #include "data/Databases.h"
 #include "data/DbError.h"
@@ -358,6 +359,13 @@ void frmMain::buildMenus()
     mnuFile = named(menuBar()->addMenu(QStringLiteral("&File")), "mnuFile");
     mnuImport = named(mnuFile->addAction(QStringLiteral("&Update Dream Dictionary")), "mnuImport");
     mnuPreview = named(mnuFile->addAction(QStringLiteral("Print Pre&view...")), "mnuPreview");
+    mnuArchiveSep = named(mnuFile->addSeparator(), "mnuArchiveSep");
+    mnuExportJournal =
+        named(mnuFile->addAction(QStringLiteral("E&xport Journal...")), "mnuExportJournal");
+    mnuImportJournal =
+        named(mnuFile->addAction(QStringLiteral("&Import Journal...")), "mnuImportJournal");
+    mnuRestoreBackup =
+        named(mnuFile->addAction(QStringLiteral("&Restore From Backup...")), "mnuRestoreBackup");
     mnuFileSep = named(mnuFile->addSeparator(), "mnuFileSep");
     mnuExit1 = named(mnuFile->addAction(QStringLiteral("&Exit")), "mnuExit1");
 
@@ -403,6 +411,9 @@ void frmMain::connectHandlers()
     connect(updateDictionaryButton, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(mnuImport, &QAction::triggered, this, &frmMain::mnuImport_Click);
     connect(mnuPreview, &QAction::triggered, this, &frmMain::mnuPreview_Click);
+    connect(mnuExportJournal, &QAction::triggered, this, &frmMain::mnuExportJournal_Click);
+    connect(mnuImportJournal, &QAction::triggered, this, &frmMain::mnuImportJournal_Click);
+    connect(mnuRestoreBackup, &QAction::triggered, this, &frmMain::mnuRestoreBackup_Click);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     connect(mnuOnline, &QAction::triggered, this, &frmMain::mnuOnline_Click);
     connect(mnuVisit, &QAction::triggered, this, &frmMain::mnuVisit_Click);
@@ -995,6 +1006,7 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     WindowMemory(m_platform.settings, QStringLiteral("MainWindow")).save(*this, memoryParts());
+    archive().backUpOnClose();
     event->accept();
 }
 
@@ -1154,6 +1166,35 @@ void frmMain::cmdPrint_Click()
 void frmMain::mnuPreview_Click()
 {
     previewEntry(this, m_platform.printing, entryToPrint());
+}
+
+JournalArchive frmMain::archive()
+{
+    return JournalArchive(m_db, m_platform, this, [this](const QString& text) { tell(text); });
+}
+
+void frmMain::mnuExportJournal_Click()
+{
+    archive().exportJournal();
+}
+
+// The tree shows the dreams added; the editor keeps what it shows.
+void frmMain::mnuImportJournal_Click()
+{
+    if (!archive().importJournal())
+        return;
+    requeryJournal();
+    loadTreeReportingFailure();
+}
+
+// The entry the editor showed may not be in the restored journal: nothing is shown after it.
+void frmMain::mnuRestoreBackup_Click()
+{
+    if (!maybeSave() || !archive().restoreFromBackup())
+        return;
+    cmdCancel_Click();
+    requeryJournal();
+    loadTreeReportingFailure();
 }
 
 void frmMain::mnuOnline_Click()

@@ -15,6 +15,7 @@ class Connection;
 class Databases;
 class DictionaryCache;
 class DreamDictionary;
+class JournalArchive;
 struct EntryToPrint;
 class JournalTree;
 class LinkLabel;
@@ -141,6 +142,11 @@ private:
     void cmdPrint_Click();
     void mnuPreview_Click();
     void Check1_Click();
+    // Export, import, restore and the backup on closing, over this window.
+    JournalArchive archive();
+    void mnuExportJournal_Click();
+    void mnuImportJournal_Click();
+    void mnuRestoreBackup_Click();
 
     Databases& m_db;
     Platform m_platform;
@@ -190,6 +196,10 @@ private:
     QMenu* mnuFile = nullptr;
     QAction* mnuImport = nullptr;
     QAction* mnuPreview = nullptr;
+    QAction* mnuArchiveSep = nullptr;
+    QAction* mnuExportJournal = nullptr;
+    QAction* mnuImportJournal = nullptr;
+    QAction* mnuRestoreBackup = nullptr;
     QAction* mnuFileSep = nullptr;
     QAction* mnuExit1 = nullptr;
     QMenu* mnuHelp = nullptr;

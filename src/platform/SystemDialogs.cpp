@@ -57,6 +57,18 @@ QStringList SystemFileDialogs::getOpenFileNames(QWidget* parent, const OpenFileR
     return name.isEmpty() ? QStringList() : QStringList{name};
 }
 
+QString SystemFileDialogs::getSaveFileName(QWidget* parent, const SaveFileRequest& request)
+{
+    return QFileDialog::getSaveFileName(parent, request.caption, request.suggestedPath,
+                                        request.filter);
+}
+
+QString SystemFileDialogs::getExistingDirectory(QWidget* parent, const QString& caption,
+                                                const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
+}
+
 bool SystemPrintDialogs::exec(QWidget* parent, QPrinter& printer,
                               QAbstractPrintDialog::PrintDialogOptions options)
 {
