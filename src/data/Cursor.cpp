@@ -8,11 +8,30 @@
 Cursor::Cursor(Connection& connection, const QString& sql, std::initializer_list<qint64> values)
     : m_connection(connection)
 {
-    sqlite3* const db = connection.handle();
+    prepare(sql);
+    int position = 1;
+    for (const qint64 value : values)
+        bind(position++, value);
+    moveNext();
+}
+
+Cursor::Cursor(Connection& connection, const QString& sql, const std::vector<Value>& values)
+    : m_connection(connection)
+{
+    prepare(sql);
+    int position = 1;
+    for (const Value& value : values)
+        bind(position++, value);
+    moveNext();
+}
+
+void Cursor::prepare(const QString& sql)
+{
+    sqlite3* const db = m_connection.handle();
     if (!db)
         throw DbError(QStringLiteral("Cannot read \"%1\": the SQLite driver for Qt gives no "
                                      "access to its database handle.")
-                          .arg(connection.path()));
+                          .arg(m_connection.path()));
     const QByteArray text = sql.toUtf8();
     sqlite3_stmt* statement = nullptr;
     const int prepared =
@@ -20,12 +39,20 @@ Cursor::Cursor(Connection& connection, const QString& sql, std::initializer_list
     m_statement.reset(statement);
     if (prepared != SQLITE_OK)
         fail();
-    int position = 1;
-    for (const qint64 value : values) {
-        if (sqlite3_bind_int64(m_statement.get(), position++, value) != SQLITE_OK)
-            fail();
+}
+
+void Cursor::bind(int position, const Value& value)
+{
+    int bound = SQLITE_OK;
+    if (const auto* number = std::get_if<qint64>(&value)) {
+        bound = sqlite3_bind_int64(m_statement.get(), position, *number);
+    } else {
+        const QByteArray text = std::get<QString>(value).toUtf8();
+        bound = sqlite3_bind_text64(m_statement.get(), position, text.constData(),
+                                    sqlite3_uint64(text.size()), SQLITE_TRANSIENT, SQLITE_UTF8);
     }
-    moveNext();
+    if (bound != SQLITE_OK)
+        fail();
 }
 
 void Cursor::Finalize::operator()(sqlite3_stmt* statement) const

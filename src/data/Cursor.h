@@ -5,6 +5,8 @@
 
 #include <initializer_list>
 #include <memory>
+#include <variant>
+#include <vector>
 
 class Connection;
 struct sqlite3_stmt;
@@ -16,7 +18,11 @@ struct sqlite3_stmt;
 // The connection must outlive the cursor.
 class Cursor final {
 public:
+    // A value for a placeholder: a whole number or a text.
+    using Value = std::variant<qint64, QString>;
+
     Cursor(Connection& connection, const QString& sql, std::initializer_list<qint64> values = {});
+    Cursor(Connection& connection, const QString& sql, const std::vector<Value>& values);
     Q_DISABLE_COPY_MOVE(Cursor)
 
     bool eof() const { return m_eof; }
@@ -26,6 +32,8 @@ public:
     QString text(int column) const;
 
 private:
+    void prepare(const QString& sql);
+    void bind(int position, const Value& value);
     [[noreturn]] void fail() const;
 
     const Connection& m_connection;

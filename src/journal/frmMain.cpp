@@ -8,7 +8,9 @@
 #include "interpretation/KeywordMatcher.h"
 #include "interpretation/frmKeyUpdate.h"
 #include "journal/DatePicker.h"
+#include "journal/JournalSearch.h"
 #include "journal/JournalTree.h"
+#include "journal/SearchPanel.h"
 #include "journal/frmAbout.h"
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
@@ -21,6 +23,7 @@
 #include "widgets/WindowSetup.h"
 
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -157,6 +160,7 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
     resultSplitter->setSizes({shared * 2 / 3, shared - shared * 2 / 3});
 
     Form_Load();
+    prepareSearch();
     // Then where the user left it, always within the screen.
     WindowMemory(m_platform.settings, QStringLiteral("MainWindow")).restore(*this, memoryParts());
     fitOnScreen(*this);
@@ -284,12 +288,15 @@ void frmMain::buildControls()
     frameLayout->setContentsMargins(Twips::px(210), Twips::px(60), Twips::px(90), Twips::px(60));
     frameLayout->setVerticalSpacing(0);
 
-    // Left: the tree over the arrangement toggle, beside the rest across a splitter.
+    // Left: the search field and the tree over the arrangement toggle, beside the rest across a
+    // splitter. While a search is shown, its results take the tree's place.
     columnSplitter = named(new QSplitter(Qt::Horizontal, client), "splColumns");
     columnSplitter->setChildrenCollapsible(false);
     auto* leftSide = new QWidget(columnSplitter);
     auto* left = new QVBoxLayout(leftSide);
     left->setContentsMargins(0, 0, 0, 0);
+    searchPanel = new SearchPanel(leftSide);
+    left->addWidget(searchPanel, 1);
     left->addWidget(tvDreams, 1);
     left->addWidget(arrangeToggle, 0, Qt::AlignHCenter);
 
@@ -369,6 +376,11 @@ void frmMain::buildMenus()
     mnuFileSep = named(mnuFile->addSeparator(), "mnuFileSep");
     mnuExit1 = named(mnuFile->addAction(QStringLiteral("&Exit")), "mnuExit1");
 
+    mnuSearch = named(menuBar()->addMenu(QStringLiteral("&Search")), "mnuSearch");
+    mnuFind = named(mnuSearch->addAction(QStringLiteral("&Find in Journal")), "mnuFind");
+    mnuCheckIndex =
+        named(mnuSearch->addAction(QStringLiteral("Check Search &Index")), "mnuCheckIndex");
+
     mnuHelp = named(menuBar()->addMenu(QStringLiteral("&Help")), "mnuHelp");
     mnuOnline = named(mnuHelp->addAction(QStringLiteral("&Online Help")), "mnuOnline");
     mnuVisit = named(mnuHelp->addAction(QStringLiteral("&Visit Us Online")), "mnuVisit");
@@ -384,10 +396,11 @@ void frmMain::buildMenus()
 
 void frmMain::setTabOrder()
 {
-    const QList<QWidget*> order{
-        tvDreams,      txtJournalName, rtbJournalText, arrangeToggle, cmdPrint,
-        cmdNewJournal, cmdSave,        cmdDelete,      lvKeywords,    cmdAnalyze,
-        cmdNav1,       donateButton,   cmdCancel,      ucDTP,         updateDictionaryButton};
+    const QList<QWidget*> order{tvDreams, txtJournalName, rtbJournalText, arrangeToggle, cmdPrint,
+                                cmdNewJournal, cmdSave, cmdDelete, lvKeywords, cmdAnalyze, cmdNav1,
+                                donateButton, cmdCancel, ucDTP, updateDictionaryButton,
+                                // Added after the designed order, which they leave as it was.
+                                searchPanel};
     // A control made of several (the date picker) takes its stops in their own order.
     QList<QWidget*> stops;
     for (QWidget* widget : order) {
@@ -439,6 +452,12 @@ void frmMain::connectHandlers()
     connect(cmdSave, &QPushButton::clicked, this, &frmMain::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &frmMain::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmMain::cmdCancel_Click);
+
+    connect(mnuFind, &QAction::triggered, searchPanel, &SearchPanel::focusField);
+    connect(mnuCheckIndex, &QAction::triggered, this, &frmMain::mnuCheckIndex_Click);
+    connect(searchPanel, &SearchPanel::resultChosen, this, &frmMain::searchResultChosen);
+    connect(searchPanel, &SearchPanel::searchingChanged, this, &frmMain::searchingChanged);
+    searchPanel->setLeaveGuard([this] { return maybeSave(); });
 }
 
 // Standard keys beside the described access keys, which stay as they are. Menu commands show
@@ -449,6 +468,7 @@ void frmMain::addShortcuts()
     mnuImport->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
     mnuExit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     mnuOnline->setShortcut(QKeySequence(Qt::Key_F1));
+    mnuFind->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_F));
     updateDictionaryButton->setToolTip(QStringLiteral("Update the dream dictionary (Ctrl+I)"));
 
     const auto pressWith = [this](QPushButton* pressed, const QList<QKeySequence>& keys,
@@ -689,6 +709,7 @@ bool frmMain::ShowJournalEntry(const QString& key)
         if (rs.eof())
             throw DbError(QStringLiteral("The entry is no longer in the journal."));
         clearResults();
+        rtbJournalText->setExtraSelections({}); // the search's marks belong to the old text
         txtJournalName->setEnabled(true);
         txtJournalName->setText(rs.field(u"JournalName").toString());
         // A name longer than the box shows from its start, as it reads.
@@ -733,6 +754,7 @@ void frmMain::ClearJournalEditor()
     rtbJournalText->setEnabled(false);
     txtJournalName->clear();
     rtbJournalText->clear();
+    rtbJournalText->setExtraSelections({});
     clearResults();
     // Today lies in the picker's range on any working clock; otherwise the date stays as it was.
     if (!ucDTP->setValue(m_platform.clock.today()))
@@ -868,6 +890,7 @@ void frmMain::showStored(qint64 id)
     cmdSave->setText(QStringLiteral("Upd&ate"));
     m_shownId = id;
     m_shownContents = editorContents();
+    searchPanel->refresh(id);
 }
 
 void frmMain::requeryJournal()
@@ -935,6 +958,7 @@ void frmMain::cmdDelete_Click()
         position = tvDreams->topLevelItem(0);
     if (position)
         selectAndExpand(position);
+    searchPanel->refresh(std::nullopt);
     tell(QStringLiteral("Deleted %1.").arg(title));
 }
 
@@ -1178,16 +1202,18 @@ void frmMain::mnuExportJournal_Click()
     archive().exportJournal();
 }
 
-// The tree shows the dreams added; the editor keeps what it shows.
+// The tree and a search in progress show the dreams added; the editor keeps what it shows.
 void frmMain::mnuImportJournal_Click()
 {
     if (!archive().importJournal())
         return;
     requeryJournal();
     loadTreeReportingFailure();
+    searchPanel->refresh(m_shownId);
 }
 
-// The entry the editor showed may not be in the restored journal: nothing is shown after it.
+// The entry the editor showed may not be in the restored journal: nothing is shown after it. A
+// copy made before the journal had its search index gets one now.
 void frmMain::mnuRestoreBackup_Click()
 {
     if (!maybeSave() || !archive().restoreFromBackup())
@@ -1195,6 +1221,131 @@ void frmMain::mnuRestoreBackup_Click()
     cmdCancel_Click();
     requeryJournal();
     loadTreeReportingFailure();
+    prepareSearch();
+    searchPanel->refresh(std::nullopt);
+}
+
+// Makes the journal's search index where it is missing (an existing journal, the first time),
+// showing progress when that takes a while. Where it cannot be made, the journal is searched by
+// reading it, and the search says so.
+void frmMain::prepareSearch()
+{
+    Connection& journal = m_db.cnDreams();
+    JournalSearch::Method method = JournalSearch::fullTextAvailable(journal)
+                                       ? JournalSearch::Method::Index
+                                       : JournalSearch::Method::Scan;
+    QString note = method == JournalSearch::Method::Scan
+                       ? QStringLiteral("searched without an index: this SQLite has no FTS5")
+                       : QString();
+    std::unique_ptr<QProgressDialog> progress;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        const DatabaseAction action(m_db);
+        JournalSearch::prepare(journal, method, [&](qint64 done, qint64 total) {
+            if (!progress && clock.elapsed() > 500) {
+                progress = std::make_unique<QProgressDialog>(
+                    QStringLiteral("Preparing the journal for searching…"), QString(), 0, 100,
+                    this);
+                progress->setWindowTitle(AppInfo::windowCaption());
+                progress->setMinimumDuration(0);
+            }
+            if (progress)
+                progress->setValue(total > 0 ? int(done * 100 / total) : 100);
+        });
+    } catch (const DbError& error) {
+        qWarning("The search index could not be made: %s", qPrintable(error.message()));
+        method = JournalSearch::Method::Scan;
+        note = QStringLiteral("searched without an index: %1").arg(error.message());
+    }
+    m_search = std::make_unique<JournalSearch>(journal, method);
+    searchPanel->setSearch(m_search.get(), note);
+}
+
+void frmMain::searchResultChosen(qint64 id)
+{
+    QTreeWidgetItem* node = nodeByKey(QLatin1Char('~') + QString::number(id));
+    if (!node) {
+        reportError(QStringLiteral("The journal entry could not be shown.\n\nThe entry is no "
+                                   "longer in the journal."));
+        searchPanel->refresh(m_shownId);
+        return;
+    }
+    // The tree, hidden behind the results, follows: it shows this entry when it comes back.
+    tvDreams->setCurrentItem(node);
+    tvDreams_NodeClick(node);
+    if (m_shownId == id)
+        markSearchHits();
+}
+
+// The search's hits in the shown text, marked apart from the analysis's bold: a background that
+// is no part of the text, so it is never stored or printed, and goes with the search.
+void frmMain::markSearchHits()
+{
+    QTextCharFormat hit;
+    hit.setBackground(QColor(0xff, 0xd5, 0x4f));
+    hit.setForeground(QColor(Qt::black));
+    QList<QTextEdit::ExtraSelection> marks;
+    const SearchQuery::Ranges hits = searchPanel->query().hitsIn(rtbJournalText->toPlainText());
+    for (const auto& [start, length] : hits) {
+        QTextCursor cursor(rtbJournalText->document());
+        cursor.setPosition(int(start));
+        cursor.setPosition(int(start + length), QTextCursor::KeepAnchor);
+        marks.append({cursor, hit});
+    }
+    rtbJournalText->setExtraSelections(marks);
+    if (!hits.empty()) {
+        QTextCursor first(rtbJournalText->document());
+        first.setPosition(int(hits.front().first));
+        rtbJournalText->setTextCursor(first);
+        rtbJournalText->ensureCursorVisible();
+    }
+}
+
+void frmMain::searchingChanged(bool searching)
+{
+    tvDreams->setVisible(!searching);
+    if (searching)
+        return;
+    rtbJournalText->setExtraSelections({});
+    if (QTreeWidgetItem* node = tvDreams->currentItem()) {
+        for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
+            parent->setExpanded(true);
+        tvDreams->scrollToItem(node);
+    }
+    if (searchPanel->isAncestorOf(QApplication::focusWidget()) || !QApplication::focusWidget())
+        tvDreams->setFocus(Qt::OtherFocusReason);
+}
+
+void frmMain::mnuCheckIndex_Click()
+{
+    if (m_search->method() == JournalSearch::Method::Scan) {
+        m_platform.messages.show(
+            this, MessageBoxRequest{QStringLiteral("The journal has no search index here: it is "
+                                                   "searched by reading every entry."),
+                                    AppInfo::applicationTitle(), QMessageBox::Information,
+                                    QMessageBox::Ok, QMessageBox::Ok});
+        return;
+    }
+    QString text;
+    try {
+        const DatabaseAction action(m_db);
+        if (JournalSearch::indexIsSound(m_db.cnDreams())) {
+            text = QStringLiteral("The search index is sound.");
+        } else {
+            JournalSearch::rebuild(m_db.cnDreams());
+            text = QStringLiteral("The search index was damaged. It has been made again from the "
+                                  "journal's entries.");
+        }
+    } catch (const DbError& error) {
+        reportError(
+            QStringLiteral("The search index could not be checked.\n\n%1").arg(error.message()));
+        return;
+    }
+    searchPanel->refresh(m_shownId);
+    m_platform.messages.show(this, MessageBoxRequest{text, AppInfo::applicationTitle(),
+                                                     QMessageBox::Information, QMessageBox::Ok,
+                                                     QMessageBox::Ok});
 }
 
 void frmMain::mnuOnline_Click()

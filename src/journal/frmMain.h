@@ -17,6 +17,7 @@ class DictionaryCache;
 class DreamDictionary;
 class JournalArchive;
 struct EntryToPrint;
+class JournalSearch;
 class JournalTree;
 class LinkLabel;
 class QGroupBox;
@@ -31,6 +32,7 @@ class QTreeWidget;
 class QTreeWidgetItem;
 class Recordset;
 class DatePicker;
+class SearchPanel;
 
 // The main window: the journal tree on the left, the entry editor on the right, the analysis
 // results below it, the links and the menus.
@@ -148,6 +150,14 @@ private:
     void mnuImportJournal_Click();
     void mnuRestoreBackup_Click();
 
+    // Searching the journal: its index made where missing, the chosen result shown with its hits
+    // marked, the tree back when the search is cleared.
+    void prepareSearch();
+    void searchResultChosen(qint64 id);
+    void searchingChanged(bool searching);
+    void markSearchHits();
+    void mnuCheckIndex_Click();
+
     Databases& m_db;
     Platform m_platform;
     bool ArrangeByDate = true;
@@ -161,11 +171,15 @@ private:
     // False while the shown entry's stored date is one the picker cannot show.
     bool m_storedDateShown = true;
 
+    // Answers the search panel's queries.
+    std::unique_ptr<JournalSearch> m_search;
+
     // The open-file dialog's set-up for update files, made once at load.
     OpenFileRequest cdlg;
 
     // Controls keep the object names the window's layout gives them; where that name says
     // nothing, the member is named for its role.
+    SearchPanel* searchPanel = nullptr;
     JournalTree* tvDreams = nullptr;
     QLineEdit* txtJournalName = nullptr;
     QLabel* Label1 = nullptr;
@@ -202,6 +216,9 @@ private:
     QAction* mnuRestoreBackup = nullptr;
     QAction* mnuFileSep = nullptr;
     QAction* mnuExit1 = nullptr;
+    QMenu* mnuSearch = nullptr;
+    QAction* mnuFind = nullptr;
+    QAction* mnuCheckIndex = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuOnline = nullptr;
     QAction* mnuVisit = nullptr;

@@ -4,6 +4,7 @@
 #include "archive/JsonJournal.h"
 #include "archive/MarkdownJournal.h"
 #include "data/Connection.h"
+#include "data/Cursor.h"
 #include "data/Databases.h"
 #include "fakes/FakePlatform.h"
 #include "fakes/TestEnvironment.h"
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -393,8 +395,8 @@ void TestArchiveWindow::malformedImportIsToldAndChangesNothing()
         {entry(2019, 7, 1, "Summer", "Warm."), entry(2020, 2, 29, "Leap", "day")});
     json.replace("2020-02-29", "2021-02-29");
     writeFile(file, json);
-    const QByteArray before = contentsOf(m_journal);
     const auto window = makeWindow();
+    const QByteArray before = contentsOf(m_journal); // as the window left it (its search index)
     auto* name = window->findChild<QLineEdit*>(QStringLiteral("txtJournalName"));
     QTest::mouseClick(window->findChild<QPushButton*>(QStringLiteral("cmdNewJournal")),
                       Qt::LeftButton);
@@ -451,10 +453,12 @@ void TestArchiveWindow::closingMakesTheDaysBackup()
 void TestArchiveWindow::failedBackupIsToldOnceADayAndTheWindowCloses()
 {
     writeFile(m_folder + QStringLiteral("/backups"), "a file where the folder should be");
-    const QByteArray before = contentsOf(m_journal);
+    QByteArray before;
     for (const QDate& day : {QDate(2025, 3, 5), QDate(2025, 3, 5), QDate(2025, 3, 6)}) {
         m_fake->clock.date = day;
         const auto window = makeWindow();
+        if (before.isEmpty())
+            before = contentsOf(m_journal); // as the window left it (its search index)
         window->close();
         QTRY_VERIFY(!window->isVisible());
     }
@@ -510,6 +514,22 @@ void TestArchiveWindow::restoreThroughTheFileMenu()
     QCOMPARE(JournalBackups::entryCount(
                  m_folder + QStringLiteral("/backups/Dreams-2025-03-05-before-restore.dll")),
              5);
+    // The copy was made before the journal had its search index; the restored journal has one,
+    // and the search finds its dreams.
+    {
+        Connection journal(m_journal);
+        QCOMPARE(Cursor(journal, QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE name = "
+                                                "'tblDreamsSearch'"))
+                     .integer(0),
+                 1);
+    }
+    auto* field = window->findChild<QLineEdit*>(QStringLiteral("txtSearch"));
+    auto* results = window->findChild<QListView*>(QStringLiteral("lstSearchResults"));
+    QVERIFY(field && results);
+    QTest::keyClicks(field, QStringLiteral("snowed"));
+    QTRY_VERIFY(results->isVisible() && results->model()->rowCount() == 1);
+    field->clear();
+    QTRY_VERIFY(!results->isVisible());
 
     // The copy kept is listed and can itself be restored.
     whenShown("frmRestore", [&](QDialog& dialog) {

@@ -245,8 +245,8 @@ void TestFrmMain::menus()
 {
     const auto window = makeWindow();
     QCOMPARE(actionNames(window->menuBar()->actions()),
-             (QStringList{QStringLiteral("|&File"), QStringLiteral("|&Help"),
-                          QStringLiteral("mnuDonate|Donate")}));
+             (QStringList{QStringLiteral("|&File"), QStringLiteral("|&Search"),
+                          QStringLiteral("|&Help"), QStringLiteral("mnuDonate|Donate")}));
     auto* file = child<QMenu>(window.get(), "mnuFile");
     auto* help = child<QMenu>(window.get(), "mnuHelp");
     QVERIFY(file && help);
@@ -260,6 +260,10 @@ void TestFrmMain::menus()
                           QStringLiteral("mnuImportJournal|&Import Journal..."),
                           QStringLiteral("mnuRestoreBackup|&Restore From Backup..."),
                           QStringLiteral("mnuFileSep|-"), QStringLiteral("mnuExit1|&Exit")}));
+    // Added beside the designed menus.
+    QCOMPARE(actionNames(child<QMenu>(window.get(), "mnuSearch")->actions()),
+             (QStringList{QStringLiteral("mnuFind|&Find in Journal"),
+                          QStringLiteral("mnuCheckIndex|Check Search &Index")}));
     QCOMPARE(
         actionNames(help->actions()),
         (QStringList{QStringLiteral("mnuOnline|&Online Help"),
