@@ -35,6 +35,7 @@ h3 { color: #444; }
 article { margin: 1.2em 0 2em; }
 h4 { margin: 0 0 0.4em; font-size: 1.1em; }
 .date { display: block; font-weight: normal; font-size: 0.9em; color: #555; }
+.name { display: block; }
 .text { white-space: pre-wrap; overflow-wrap: anywhere; }
 @media print {
   body { max-width: none; margin: 0; padding: 0; }

@@ -130,8 +130,8 @@ void JournalArchive::exportJournal()
     }
     if (destination.isEmpty())
         return;
-    m_platform.settings.setValue(exportFolderKey,
-                                 toFolder ? destination : QFileInfo(destination).absolutePath());
+    // The folder the export went into, so a folder of dreams' files is chosen beside the last.
+    m_platform.settings.setValue(exportFolderKey, QFileInfo(destination).absolutePath());
 
     std::vector<JournalEntry> entries;
     try {

@@ -229,7 +229,7 @@ void TestArchiveWindow::exportThroughTheFileMenu()
     QCOMPARE(window->statusBar()->currentMessage(),
              QStringLiteral("Exported 3 dreams to %1.").arg(written));
 
-    // The next export starts where this one went, in the form chosen.
+    // The next export starts in the folder this one was written into, in the form chosen.
     if (toFolder) {
         QCOMPARE(m_fake->files.askedForFolder.first(), QDir::homePath());
     } else {
@@ -250,7 +250,7 @@ void TestArchiveWindow::exportThroughTheFileMenu()
     const QString started = toFolder
                                 ? m_fake->files.askedForFolder.last()
                                 : QFileInfo(m_fake->files.askedToSave.last().suggestedPath).path();
-    QCOMPARE(started, toFolder ? written : QFileInfo(written).path());
+    QCOMPARE(started, QFileInfo(written).path());
 }
 
 // The dreams of some days only; the count follows the days chosen, and none to export is
