@@ -102,6 +102,13 @@ void JournalArchive::inform(const QString& text)
                                                          QMessageBox::Ok});
 }
 
+// Where the last export went (where the user keeps them), or the home folder.
+QString JournalArchive::lastExportFolder() const
+{
+    const QString folder = m_platform.settings.value(exportFolderKey).toString();
+    return folder.isEmpty() || !QFileInfo(folder).isDir() ? QDir::homePath() : folder;
+}
+
 void JournalArchive::exportJournal()
 {
     frmExport options(m_db.cnDreams(), m_platform, m_window);
@@ -110,10 +117,7 @@ void JournalArchive::exportJournal()
     const JournalExport::Format format = options.format();
     const bool toFolder = format == JournalExport::Format::MarkdownFiles;
 
-    // Where the last export went, or the home folder.
-    QString folder = m_platform.settings.value(exportFolderKey).toString();
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        folder = QDir::homePath();
+    const QString folder = lastExportFolder();
     QString destination;
     if (toFolder) {
         destination = m_platform.files.getExistingDirectory(
@@ -188,7 +192,7 @@ bool JournalArchive::importJournal()
                                        "export (Ctrl+A chooses all in a folder)"),
                         QStringLiteral("Journal exports (*.json *.md);;Velloran journal "
                                        "(*.json);;Markdown (*.md);;All files (*)"),
-                        true});
+                        true, lastExportFolder()});
     if (chosen.isEmpty())
         return false;
     const QString source =

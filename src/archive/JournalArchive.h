@@ -30,6 +30,7 @@ public:
     void backUpOnClose();
 
 private:
+    QString lastExportFolder() const;
     void warn(const QString& text);
     void inform(const QString& text);
 

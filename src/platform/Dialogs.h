@@ -42,6 +42,8 @@ struct OpenFileRequest {
     QString caption;
     QString filter;
     bool allowMany = false;
+    // The folder to show first; empty leaves it to the dialog.
+    QString folder = {};
 };
 
 struct SaveFileRequest {

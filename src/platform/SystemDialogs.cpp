@@ -51,9 +51,10 @@ bool SystemUrlOpener::open(const QUrl& url)
 QStringList SystemFileDialogs::getOpenFileNames(QWidget* parent, const OpenFileRequest& request)
 {
     if (request.allowMany)
-        return QFileDialog::getOpenFileNames(parent, request.caption, QString(), request.filter);
+        return QFileDialog::getOpenFileNames(parent, request.caption, request.folder,
+                                             request.filter);
     const QString name =
-        QFileDialog::getOpenFileName(parent, request.caption, QString(), request.filter);
+        QFileDialog::getOpenFileName(parent, request.caption, request.folder, request.filter);
     return name.isEmpty() ? QStringList() : QStringList{name};
 }
 

@@ -251,6 +251,10 @@ void TestArchiveWindow::exportThroughTheFileMenu()
                                 ? m_fake->files.askedForFolder.last()
                                 : QFileInfo(m_fake->files.askedToSave.last().suggestedPath).path();
     QCOMPARE(started, QFileInfo(written).path());
+    // An import looks there first too.
+    m_fake->files.answer.clear();
+    trigger(*window, "mnuImportJournal");
+    QCOMPARE(m_fake->files.asked.last().folder, QFileInfo(written).path());
 }
 
 // The dreams of some days only; the count follows the days chosen, and none to export is
