@@ -9,7 +9,6 @@
 #include "data/Databases.h"
 #include "data/DbError.h"
 #include "widgets/DatabaseAction.h"
-#include "widgets/WaitCursor.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -137,36 +136,30 @@ void JournalArchive::exportJournal()
     // The folder the export went into, so a folder of dreams' files is chosen beside the last.
     m_platform.settings.setValue(exportFolderKey, QFileInfo(destination).absolutePath());
 
-    std::vector<JournalEntry> entries;
+    JournalExport::Outcome outcome;
     try {
         const DatabaseAction action(m_db);
-        entries = JournalEntries::read(m_db.cnDreams(), options.range());
+        // A folder's files are named from the dreams, so they are read first, to ask before any
+        // file the folder holds is replaced.
+        std::vector<JournalEntry> entries;
+        if (toFolder) {
+            entries = JournalEntries::read(m_db.cnDreams(), options.range());
+            if (!mayReplace(JournalExport::existingFiles(entries, destination), destination))
+                return;
+        }
+        Progress progress(m_window, QStringLiteral("Exporting the journal…"),
+                          QStringLiteral("Stop"), "prgExport");
+        const auto reached = [&progress](int done, int total) {
+            return progress.reached(done, total);
+        };
+        outcome = toFolder
+                      ? JournalExport::write(format, entries, destination, QString(), reached)
+                      : JournalExport::write(format, m_db.cnDreams(), options.range(), destination,
+                                             QStringLiteral("Dream journal"), reached);
     } catch (const DbError& error) {
         warn(QStringLiteral("The journal could not be exported.\n\n%1").arg(error.message()));
         return;
     }
-    if (toFolder) {
-        const QStringList existing = JournalExport::existingFiles(entries, destination);
-        if (!existing.isEmpty() &&
-            m_platform.messages.show(
-                m_window,
-                MessageBoxRequest{
-                    QStringLiteral("The folder \"%1\" holds %2 of the files this export writes "
-                                   "(such as \"%3\"). Replace them?")
-                        .arg(destination)
-                        .arg(existing.size())
-                        .arg(existing.first()),
-                    AppInfo::applicationTitle(), QMessageBox::Question,
-                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) != QMessageBox::Yes)
-            return;
-    }
-
-    const WaitCursor hourglass;
-    Progress progress(m_window, QStringLiteral("Exporting the journal…"), QStringLiteral("Stop"),
-                      "prgExport");
-    const JournalExport::Outcome outcome = JournalExport::write(
-        format, entries, destination, QStringLiteral("Dream journal"),
-        [&progress](int done, int total) { return progress.reached(done, total); });
     if (!outcome.failure.isEmpty()) {
         QString text =
             QStringLiteral("The journal could not be exported.\n\n%1").arg(outcome.failure);
@@ -181,7 +174,24 @@ void JournalArchive::exportJournal()
                    .arg(dreams(outcome.files), destination));
         return;
     }
-    m_tell(QStringLiteral("Exported %1 to %2.").arg(dreams(qint64(entries.size())), destination));
+    m_tell(QStringLiteral("Exported %1 to %2.").arg(dreams(outcome.entries), destination));
+}
+
+// Asks before an export replaces files the folder holds already. True to go on.
+bool JournalArchive::mayReplace(const QStringList& existing, const QString& folder)
+{
+    if (existing.isEmpty())
+        return true;
+    return m_platform.messages.show(
+               m_window,
+               MessageBoxRequest{QStringLiteral("The folder \"%1\" holds %2 of the files this "
+                                                "export writes (such as \"%3\"). Replace them?")
+                                     .arg(folder)
+                                     .arg(existing.size())
+                                     .arg(existing.first()),
+                                 AppInfo::applicationTitle(), QMessageBox::Question,
+                                 QMessageBox::Yes | QMessageBox::No, QMessageBox::No}) ==
+           QMessageBox::Yes;
 }
 
 bool JournalArchive::importJournal()

@@ -31,6 +31,7 @@ public:
 
 private:
     QString lastExportFolder() const;
+    bool mayReplace(const QStringList& existing, const QString& folder);
     void warn(const QString& text);
     void inform(const QString& text);
 

@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 
 #include <sqlite3.h>
 
@@ -82,12 +84,25 @@ void checkCopy(Connection& copy)
     }
 }
 
-// The copy at `path`, open for reading once found sound.
-std::unique_ptr<Connection> openSoundCopy(const QString& path, LockWait& lockWait)
+void run(Connection& connection, const QString& sql)
+{
+    QSqlQuery query(connection.database());
+    if (!query.exec(sql))
+        throw DbError::fromQuery(QStringLiteral("Cannot write the copy"), connection.path(),
+                                 query.lastError());
+}
+
+// The copy at `path`, open for reading once found sound. `mapped`: read through memory mapping,
+// which spares a system call per page, for a copy of our own that no other program can cut short
+// while it is read.
+std::unique_ptr<Connection> openSoundCopy(const QString& path, LockWait& lockWait,
+                                          bool mapped = false)
 {
     std::unique_ptr<Connection> copy;
     try {
         copy = std::make_unique<Connection>(path, &lockWait, Connection::Access::ReadOnly);
+        if (mapped)
+            run(*copy, QStringLiteral("PRAGMA mmap_size = 4294967296"));
     } catch (const DbError& error) {
         if (error.isBusy())
             throw;
@@ -121,13 +136,16 @@ void writeCopy(Connection& journal, const QString& target, bool check)
     try {
         {
             Connection copy(part);
+            // No other program sees the unfinished copy, and one cut short is thrown away: it
+            // needs no rollback journal, only the sync that makes it whole on disk at the end.
+            run(copy, QStringLiteral("PRAGMA journal_mode = OFF"));
             copyPages(journal, copy, target);
         }
         if (check) {
             // Read back through a connection of its own, from the file, not from the pages the
             // copying connection kept in memory.
             LockWait wait;
-            openSoundCopy(part, wait);
+            openSoundCopy(part, wait, true);
         }
         if (!QFile::rename(part, target))
             throw DbError(QStringLiteral("Cannot name the copy \"%1\".").arg(target));

@@ -20,6 +20,10 @@ std::pair<qint64, qint64> bounds(const DateRange& range)
 
 const QString inRange = QStringLiteral(" WHERE Year * 10000 + Month * 100 + Day BETWEEN ? AND ?");
 
+const QString entriesSql =
+    QStringLiteral("SELECT Year, Month, Day, JournalName, JournalText FROM tblDreams") + inRange +
+    QStringLiteral(" ORDER BY Year, Month, Day, ID");
+
 } // namespace
 
 QString JournalEntry::isoDate() const
@@ -61,15 +65,19 @@ std::vector<JournalEntry> read(Connection& journal, const DateRange& range)
 {
     const auto [from, to] = bounds(range);
     std::vector<JournalEntry> entries;
-    for (Cursor rs(
-             journal,
-             QStringLiteral("SELECT Year, Month, Day, JournalName, JournalText FROM tblDreams") +
-                 inRange + QStringLiteral(" ORDER BY Year, Month, Day, ID"),
-             {from, to});
-         !rs.eof(); rs.moveNext())
+    for (Cursor rs(journal, entriesSql, {from, to}); !rs.eof(); rs.moveNext())
         entries.push_back(
             {int(rs.integer(0)), int(rs.integer(1)), int(rs.integer(2)), rs.text(3), rs.text(4)});
     return entries;
+}
+
+void forEachStored(Connection& journal, const DateRange& range,
+                   const std::function<void(const StoredEntry&)>& each)
+{
+    const auto [from, to] = bounds(range);
+    for (Cursor rs(journal, entriesSql, {from, to}); !rs.eof(); rs.moveNext())
+        each({int(rs.integer(0)), int(rs.integer(1)), int(rs.integer(2)), rs.utf8(3),
+              rs.utf8(4)});
 }
 
 QString longDate(const JournalEntry& entry, const QLocale& locale)

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QDate>
 #include <QLocale>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -32,6 +34,17 @@ struct JournalEntry {
     QString isoDate() const;
 };
 
+// One entry as the journal stores it, its name and text in UTF-8 as SQLite keeps them: for an
+// export that writes them as they are, without decoding and encoding them again. The views are
+// valid until the next entry is read.
+struct StoredEntry {
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    QByteArrayView name;
+    QByteArrayView text;
+};
+
 // The days an export takes, both ends included; an open end reaches to the journal's first or last
 // entry.
 struct DateRange {
@@ -52,6 +65,10 @@ std::vector<JournalEntry> read(Connection& journal, const DateRange& range = {})
 QString longDate(const JournalEntry& entry, const QLocale& locale);
 // "March 2024".
 QString monthTitle(int year, int month, const QLocale& locale);
+
+// Hands each entry of `range` to `each` as stored, in the order read() gives them. Throws DbError.
+void forEachStored(Connection& journal, const DateRange& range,
+                   const std::function<void(const StoredEntry&)>& each);
 
 // How many entries `range` holds. Throws DbError.
 qint64 count(Connection& journal, const DateRange& range = {});

@@ -74,6 +74,7 @@ Outcome write(Format format, const std::vector<JournalEntry>& entries, const QSt
     if (format != Format::MarkdownFiles) {
         outcome.failure = writeFile(destination, contents(format, entries, title));
         outcome.files = outcome.failure.isEmpty() ? 1 : 0;
+        outcome.entries = outcome.failure.isEmpty() ? int(entries.size()) : 0;
         if (progress && outcome.failure.isEmpty())
             progress(1, 1); // nothing is left to stop
         return outcome;
@@ -91,11 +92,53 @@ Outcome write(Format format, const std::vector<JournalEntry>& entries, const QSt
         if (!outcome.failure.isEmpty())
             return outcome;
         ++outcome.files;
+        ++outcome.entries;
         if (progress && !progress(i + 1, total) && i + 1 < total) {
             outcome.stopped = true;
             return outcome;
         }
     }
+    return outcome;
+}
+
+Outcome write(Format format, Connection& journal, const DateRange& range,
+              const QString& destination, const QString& title,
+              const std::function<bool(int, int)>& progress)
+{
+    if (format != Format::Json)
+        return write(format, JournalEntries::read(journal, range), destination, title, progress);
+
+    Outcome outcome;
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly)) {
+        outcome.failure =
+            QStringLiteral("Cannot write \"%1\": %2").arg(destination, file.errorString());
+        return outcome;
+    }
+    JsonJournal::Writer json;
+    // QSaveFile keeps the first failed write and commit() reports it, so the pieces' own results
+    // need no check.
+    const auto writePending = [&] {
+        static_cast<void>(file.write(json.take()));
+    };
+    int entries = 0;
+    JournalEntries::forEachStored(journal, range, [&](const StoredEntry& entry) {
+        json.add(entry);
+        ++entries;
+        if (json.pending() >= 4 * 1024 * 1024)
+            writePending();
+    });
+    json.finish();
+    writePending();
+    if (!file.commit()) {
+        outcome.failure =
+            QStringLiteral("Cannot write \"%1\": %2").arg(destination, file.errorString());
+        return outcome;
+    }
+    outcome.files = 1;
+    outcome.entries = entries;
+    if (progress)
+        progress(1, 1); // nothing is left to stop
     return outcome;
 }
 

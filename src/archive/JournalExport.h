@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+class Connection;
+
 // Writing the journal out in the forms people read and other programs take in.
 namespace JournalExport {
 
@@ -21,6 +23,7 @@ enum class Format {
 };
 
 struct Outcome {
+    int entries = 0;      // dreams written
     int files = 0;        // files written whole
     bool stopped = false; // the user stopped it: the files written before stay
     QString failure;      // empty unless a file could not be written; then nothing more was
@@ -45,5 +48,11 @@ QStringList existingFiles(const std::vector<JournalEntry>& entries, const QStrin
 // the export there.
 Outcome write(Format format, const std::vector<JournalEntry>& entries, const QString& destination,
               const QString& title, const std::function<bool(int done, int total)>& progress = {});
+// The same for the dreams of `range`, read from `journal`. JSON is written as the journal stores
+// the texts, a piece at a time, so exporting a large journal costs little more than writing the
+// file. Throws DbError when the journal cannot be read; the file is then not written.
+Outcome write(Format format, Connection& journal, const DateRange& range,
+              const QString& destination, const QString& title,
+              const std::function<bool(int done, int total)>& progress = {});
 
 } // namespace JournalExport

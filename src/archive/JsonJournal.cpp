@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -427,6 +428,40 @@ std::array<Value*, N> members(Value& object, const std::array<const char*, N>& n
     return found;
 }
 
+// Whether one of the eight bytes of `word` is a quote, a backslash or a control character, the
+// bytes JSON escapes. (Each test sets a byte's high bit where it found one; bytes of 0x80 and
+// above never count as control characters.)
+constexpr bool needsEscape(quint64 word)
+{
+    constexpr quint64 ones = 0x0101010101010101ULL;
+    constexpr quint64 highs = 0x8080808080808080ULL;
+    const auto hasZeroByte = [](quint64 v) {
+        return (v - ones) & ~v & highs;
+    };
+    return (hasZeroByte(word ^ (ones * '"')) | hasZeroByte(word ^ (ones * '\\')) |
+            ((word - ones * 0x20) & ~word & highs)) != 0;
+}
+
+// The date as YYYY-MM-DD, written straight into `out`.
+void appendDate(QByteArray& out, int year, int month, int day)
+{
+    if (year < 0 || year > 9999) {
+        out.append(JournalEntry{year, month, day, {}, {}}.isoDate().toLatin1());
+        return;
+    }
+    const char digits[] = {char('0' + year / 1000),
+                           char('0' + year / 100 % 10),
+                           char('0' + year / 10 % 10),
+                           char('0' + year % 10),
+                           '-',
+                           char('0' + month / 10 % 10),
+                           char('0' + month % 10),
+                           '-',
+                           char('0' + day / 10 % 10),
+                           char('0' + day % 10)};
+    out.append(digits, sizeof digits);
+}
+
 [[noreturn]] void refuse(const QString& fileName, int line, const QString& reason)
 {
     throw ImportError(fileName, line, reason);
@@ -438,13 +473,29 @@ namespace JsonJournal {
 
 void appendString(QByteArray& out, const QString& text)
 {
+    appendUtf8(out, text.toUtf8());
+}
+
+void appendUtf8(QByteArray& out, QByteArrayView utf8)
+{
     static constexpr char hexDigits[] = "0123456789abcdef";
-    const QByteArray utf8 = text.toUtf8();
+    if (!utf8.isValidUtf8()) {
+        // Another program stored bytes that are not text: written as the program shows them.
+        appendString(out, QString::fromUtf8(utf8));
+        return;
+    }
     out.append('"');
     const char* p = utf8.constData();
     const char* const end = p + utf8.size();
     while (p != end) {
         const char* const run = p;
+        // Eight bytes at a time while none of them needs escaping: a journal's texts are long
+        // and their escapes few, so the export costs little more than writing the file.
+        for (quint64 word = 0; end - p >= 8; p += 8) {
+            std::memcpy(&word, p, 8);
+            if (needsEscape(word))
+                break;
+        }
         while (p != end && *p != '"' && *p != '\\' && static_cast<unsigned char>(*p) >= 0x20)
             ++p;
         out.append(run, p - run);
@@ -482,31 +533,58 @@ void appendString(QByteArray& out, const QString& text)
     out.append('"');
 }
 
+Writer::Writer()
+{
+    m_out.append("{\n  \"format\": \"");
+    m_out.append(formatName);
+    m_out.append("\",\n  \"version\": ");
+    m_out.append(QByteArray::number(formatVersion));
+    m_out.append(",\n  \"entries\": [");
+}
+
+void Writer::beginEntry(int year, int month, int day)
+{
+    m_out.append(m_first ? "\n    {\n      \"date\": \"" : ",\n    {\n      \"date\": \"");
+    m_first = false;
+    appendDate(m_out, year, month, day);
+    m_out.append("\",\n      \"name\": ");
+}
+
+void Writer::add(const JournalEntry& entry)
+{
+    beginEntry(entry.year, entry.month, entry.day);
+    appendString(m_out, entry.name);
+    m_out.append(",\n      \"text\": ");
+    appendString(m_out, entry.text);
+    m_out.append("\n    }");
+}
+
+void Writer::add(const StoredEntry& entry)
+{
+    beginEntry(entry.year, entry.month, entry.day);
+    appendUtf8(m_out, entry.name);
+    m_out.append(",\n      \"text\": ");
+    appendUtf8(m_out, entry.text);
+    m_out.append("\n    }");
+}
+
+void Writer::finish()
+{
+    m_out.append(m_first ? "]\n}\n" : "\n  ]\n}\n");
+}
+
+QByteArray Writer::take()
+{
+    return std::exchange(m_out, QByteArray());
+}
+
 QByteArray write(const std::vector<JournalEntry>& entries)
 {
-    qsizetype estimate = 100;
+    Writer writer;
     for (const JournalEntry& entry : entries)
-        estimate += 80 + entry.name.size() + entry.text.size() + entry.text.size() / 8;
-    QByteArray out;
-    out.reserve(estimate);
-    out.append("{\n  \"format\": \"");
-    out.append(formatName);
-    out.append("\",\n  \"version\": ");
-    out.append(QByteArray::number(formatVersion));
-    out.append(",\n  \"entries\": [");
-    bool first = true;
-    for (const JournalEntry& entry : entries) {
-        out.append(first ? "\n    {\n      \"date\": \"" : ",\n    {\n      \"date\": \"");
-        first = false;
-        out.append(entry.isoDate().toLatin1());
-        out.append("\",\n      \"name\": ");
-        appendString(out, entry.name);
-        out.append(",\n      \"text\": ");
-        appendString(out, entry.text);
-        out.append("\n    }");
-    }
-    out.append(entries.empty() ? "]\n}\n" : "\n  ]\n}\n");
-    return out;
+        writer.add(entry);
+    writer.finish();
+    return writer.take();
 }
 
 std::vector<JournalEntry> read(QByteArrayView data, const QString& fileName)

@@ -51,6 +51,10 @@ private Q_SLOTS:
     void dayTheCalendarLacksIsExportedAsStored();
     void jsonIsTheDocumentedFormat();
     void emptyJournalIsAnEmptyList();
+    void jsonFromTheJournalEqualsJsonFromItsEntries_data();
+    void jsonFromTheJournalEqualsJsonFromItsEntries();
+    void everyByteToEscapeIsFoundWhereverItIs_data();
+    void everyByteToEscapeIsFoundWhereverItIs();
     void markdownFileOfOneDream_data();
     void markdownFileOfOneDream();
     void fileNamesAreSafe_data();
@@ -167,6 +171,70 @@ void TestJournalExport::emptyJournalIsAnEmptyList()
     QCOMPARE(json, QByteArray("{\n  \"format\": \"velloran-journal\",\n  \"version\": 1,\n"
                               "  \"entries\": []\n}\n"));
     QVERIFY(JsonJournal::read(json, QStringLiteral("empty.json")).empty());
+}
+
+void TestJournalExport::jsonFromTheJournalEqualsJsonFromItsEntries_data()
+{
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("whole journal") << QDate() << QDate();
+    QTest::newRow("some days") << QDate(2001, 3, 1) << QDate(2002, 6, 30);
+    QTest::newRow("no days") << QDate(1990, 1, 1) << QDate(1990, 1, 2);
+}
+
+// The JSON export writes the texts as the journal stores them, without reading them into text
+// first: byte for byte what the entries read into text would give, also for bytes another
+// program stored that are not UTF-8.
+void TestJournalExport::jsonFromTheJournalEqualsJsonFromItsEntries()
+{
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    QRandomGenerator random(7);
+    SampleJournal::store(m_journal, SampleJournal::random(random, 120));
+    TestEnvironment::exec(m_journal,
+                          QStringLiteral("INSERT INTO tblDreams (Year, Month, Day, JournalName, "
+                                         "JournalText) VALUES (2002, 1, 1, CAST(X'61FF62' AS "
+                                         "TEXT), CAST(X'7A7AC3' AS TEXT))"));
+    DateRange range;
+    if (from.isValid())
+        range = {from, to};
+    Connection journal(m_journal);
+    const QString path = m_env->path() + QStringLiteral("/journal.json");
+    const JournalExport::Outcome outcome = JournalExport::write(
+        JournalExport::Format::Json, journal, range, path, QStringLiteral("Dream journal"));
+    QCOMPARE(outcome.failure, QString());
+    const std::vector<JournalEntry> entries = JournalEntries::read(journal, range);
+    QCOMPARE(outcome.entries, int(entries.size()));
+    QCOMPARE(contentsOf(path), JsonJournal::write(entries));
+    QVERIFY(JsonJournal::read(contentsOf(path), path) == entries);
+}
+
+void TestJournalExport::everyByteToEscapeIsFoundWhereverItIs_data()
+{
+    QTest::addColumn<QString>("character");
+    QTest::addColumn<QByteArray>("escaped");
+    QTest::newRow("quote") << "\"" << QByteArray("\\\"");
+    QTest::newRow("backslash") << "\\" << QByteArray("\\\\");
+    QTest::newRow("line feed") << "\n" << QByteArray("\\n");
+    QTest::newRow("control 0x01") << "\x01" << QByteArray("\\u0001");
+    QTest::newRow("control 0x1f") << "\x1f" << QByteArray("\\u001f");
+}
+
+// Texts are scanned eight bytes at a time: a byte to escape is found at any place in a run,
+// beside letters of several bytes, which are written as they are.
+void TestJournalExport::everyByteToEscapeIsFoundWhereverItIs()
+{
+    QFETCH(QString, character);
+    QFETCH(QByteArray, escaped);
+    const QString accents = QString::fromUtf8("é😀");
+    for (int before = 0; before < 20; ++before) {
+        const QString text = QString(before, u'a') + character + accents + QString(9, u'b');
+        QByteArray out;
+        JsonJournal::appendString(out, text);
+        QCOMPARE(out, '"' + QByteArray(before, 'a') + escaped + accents.toUtf8() +
+                          QByteArray(9, 'b') + '"');
+        QCOMPARE(JsonJournal::readString(out, QStringLiteral("x"), 1), text);
+    }
 }
 
 void TestJournalExport::markdownFileOfOneDream_data()
