@@ -60,7 +60,7 @@ public:
     Q_DISABLE_COPY_MOVE(Progress)
 
     // Tells the dialog how far the step is; false once the user asked to stop. Updates are
-    // spaced out, so a step of many small parts is not slowed down by drawing.
+    // spaced out, so a step made of many small ones is not slowed down by drawing.
     bool reached(int done, int total)
     {
         if (m_dialog.maximum() != total)
