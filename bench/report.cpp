@@ -187,6 +187,20 @@ int main(int argc, char* argv[])
          QStringLiteral("floor_vs_bare"),
          Goal::AtMost,
          {}},
+        {QStringLiteral("Export of 20,000 entries to JSON, vs reading every entry once"),
+         QStringLiteral("archive_export_vs_read"), Goal::AtMost, 3},
+        {QStringLiteral("Import of that JSON into an empty journal, vs inserting the rows in one "
+                        "transaction"),
+         QStringLiteral("archive_import_vs_insert"), Goal::AtMost, 3},
+        {QStringLiteral("Import of that JSON into the same journal (all held), vs into an empty "
+                        "one"),
+         QStringLiteral("archive_importsame_vs_import"), Goal::AtMost, 1.5},
+        {QStringLiteral("Backup on closing, 20,000 entries, vs copying the journal's file"),
+         QStringLiteral("archive_backup_vs_copy"), Goal::AtMost, 2},
+        {QStringLiteral("Backup on closing, vs the online backup alone (not synced, not checked)"),
+         QStringLiteral("archive_backup_vs_bare"),
+         Goal::AtMost,
+         {}},
     };
 
     bool complete = true;

@@ -80,7 +80,7 @@ struct Connection::Watchdog {
     }
 };
 
-Connection::Connection(const QString& path, LockWait* lockWait)
+Connection::Connection(const QString& path, LockWait* lockWait, Access access)
     : m_path(path)
     , m_name(nextConnectionName())
 {
@@ -96,8 +96,11 @@ Connection::Connection(const QString& path, LockWait* lockWait)
     if (!info.isReadable())
         throw DbError(cannotOpen(path, QStringLiteral("the file cannot be read (no permission).")));
 
-    // mode=rw: SQLite must never create a database file in the user's folder by itself.
-    open(info.absoluteFilePath(), QStringLiteral("mode=rw"), QStringLiteral("QSQLITE_OPEN_URI"),
+    const bool readOnly = access == Access::ReadOnly;
+    // Neither mode lets SQLite create a database file in the user's folder by itself.
+    open(info.absoluteFilePath(), readOnly ? QStringLiteral("mode=ro") : QStringLiteral("mode=rw"),
+         readOnly ? QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")
+                  : QStringLiteral("QSQLITE_OPEN_URI"),
          [&](sqlite3* db) {
              // Replaces the busy timeout Qt sets: one user action waits once, not once per
              // statement. Returns SQLITE_OK on an open handle; nothing can have failed.
@@ -105,9 +108,11 @@ Connection::Connection(const QString& path, LockWait* lockWait)
 
              // These statements are the first to touch the file, so a file that is not a
              // database fails here. A rollback journal with full syncs survives a crash or power
-             // cut.
-             execOrThrow(m_db, m_path, QStringLiteral("PRAGMA journal_mode=DELETE"));
-             execOrThrow(m_db, m_path, QStringLiteral("PRAGMA synchronous=FULL"));
+             // cut; a file opened only to be read keeps whatever mode it was written in.
+             if (!readOnly) {
+                 execOrThrow(m_db, m_path, QStringLiteral("PRAGMA journal_mode=DELETE"));
+                 execOrThrow(m_db, m_path, QStringLiteral("PRAGMA synchronous=FULL"));
+             }
              execOrThrow(m_db, m_path, QStringLiteral("SELECT count(*) FROM sqlite_schema"));
          });
 }

@@ -14,11 +14,16 @@ struct sqlite3;
 // recordsets opened on a connection must not outlive it.
 class Connection final {
 public:
+    // ReadOnly: for files the program only looks at (its backups); nothing is ever written to them.
+    enum class Access { ReadWrite, ReadOnly };
+
     // Opens the existing file at `path` for reading and writing (read only when the file is
-    // write-protected). Never creates a file. Throws DbError naming the file and the reason.
-    // While another program holds the file, statements wait as `lockWait` allows (which must
-    // outlive the connection); without one, each statement waits LockWait's default limit.
-    explicit Connection(const QString& path, LockWait* lockWait = nullptr);
+    // write-protected, or when `access` asks for it). Never creates a file. Throws DbError naming
+    // the file and the reason. While another program holds the file, statements wait as
+    // `lockWait` allows (which must outlive the connection); without one, each statement waits
+    // LockWait's default limit.
+    explicit Connection(const QString& path, LockWait* lockWait = nullptr,
+                        Access access = Access::ReadWrite);
     ~Connection();
     Q_DISABLE_COPY_MOVE(Connection)
 

@@ -6,16 +6,25 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+
+// IMMEDIATE takes the write lock now, so no other writer can slip in between our reads and our
+// writes.
+void beginImmediate(QSqlDatabase& db, const QString& path)
+{
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
+        throw DbError::fromQuery(QStringLiteral("Cannot begin writing to"), path,
+                                 begin.lastError());
+}
+
+} // namespace
+
 WriteTransaction::WriteTransaction(const Connection& connection)
     : m_db(connection.database())
     , m_path(connection.path())
 {
-    // IMMEDIATE takes the write lock now, so no other writer can slip in between our reads and
-    // our writes.
-    QSqlQuery begin(m_db);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE")))
-        throw DbError::fromQuery(QStringLiteral("Cannot begin writing to"), m_path,
-                                 begin.lastError());
+    beginImmediate(m_db, m_path);
     m_open = true;
 }
 
@@ -45,4 +54,42 @@ void WriteTransaction::commit()
             qWarning("Rollback failed too");
         throw DbError::fromQuery(QStringLiteral("Cannot store the changes in"), m_path, reason);
     }
+}
+
+AtomicTransaction::AtomicTransaction(const Connection& connection)
+    : m_db(connection.database())
+    , m_path(connection.path())
+{
+    beginImmediate(m_db, m_path);
+    m_open = true;
+}
+
+AtomicTransaction::~AtomicTransaction()
+{
+    if (m_open)
+        rollback();
+}
+
+void AtomicTransaction::commit()
+{
+    if (!m_open)
+        return;
+    QSqlQuery end(m_db);
+    if (!end.exec(QStringLiteral("COMMIT"))) {
+        const QSqlError reason = end.lastError();
+        rollback();
+        throw DbError::fromQuery(QStringLiteral("Cannot store the changes in"), m_path, reason);
+    }
+    m_open = false;
+}
+
+void AtomicTransaction::rollback()
+{
+    m_open = false;
+    QSqlQuery undo(m_db);
+    // ROLLBACK fails when SQLite already ended the transaction itself (after a full disk or an
+    // I/O error), which undid its writes as well: nothing is stored either way.
+    if (!undo.exec(QStringLiteral("ROLLBACK")))
+        qWarning("Rolling back %s failed: %s", qUtf8Printable(m_path),
+                 qUtf8Printable(undo.lastError().text()));
 }

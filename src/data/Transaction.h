@@ -22,3 +22,24 @@ private:
     QString m_path;
     bool m_open = false;
 };
+
+// Writes that stand or fall together: either all of them are stored, or, when commit() is not
+// reached (a failure, a cancel), none. Takes the write lock at once, like WriteTransaction.
+// Throws DbError when it cannot begin.
+class AtomicTransaction final {
+public:
+    explicit AtomicTransaction(const Connection& connection);
+    ~AtomicTransaction();
+    Q_DISABLE_COPY_MOVE(AtomicTransaction)
+
+    // Stores every write; throws DbError naming the reason when they could not be stored, and
+    // then none of them is.
+    void commit();
+
+private:
+    void rollback();
+
+    QSqlDatabase m_db;
+    QString m_path;
+    bool m_open = false;
+};

@@ -2,6 +2,7 @@
 
 #include "archive/DraftStore.h"
 #include "archive/DraftWriter.h"
+#include "archive/JournalArchive.h"
 #include "common/AppInfo.h"
 #include "data/Databases.h"
 #include "data/DbError.h"
@@ -373,6 +374,13 @@ void frmMain::buildMenus()
     mnuFile = named(menuBar()->addMenu(QStringLiteral("&File")), "mnuFile");
     mnuImport = named(mnuFile->addAction(QStringLiteral("&Update Dream Dictionary")), "mnuImport");
     mnuPreview = named(mnuFile->addAction(QStringLiteral("Print Pre&view...")), "mnuPreview");
+    mnuArchiveSep = named(mnuFile->addSeparator(), "mnuArchiveSep");
+    mnuExportJournal =
+        named(mnuFile->addAction(QStringLiteral("E&xport Journal...")), "mnuExportJournal");
+    mnuImportJournal =
+        named(mnuFile->addAction(QStringLiteral("&Import Journal...")), "mnuImportJournal");
+    mnuRestoreBackup =
+        named(mnuFile->addAction(QStringLiteral("&Restore From Backup...")), "mnuRestoreBackup");
     mnuFileSep = named(mnuFile->addSeparator(), "mnuFileSep");
     mnuExit1 = named(mnuFile->addAction(QStringLiteral("&Exit")), "mnuExit1");
 
@@ -424,6 +432,9 @@ void frmMain::connectHandlers()
     connect(updateDictionaryButton, &QPushButton::clicked, this, &frmMain::Command1_Click);
     connect(mnuImport, &QAction::triggered, this, &frmMain::mnuImport_Click);
     connect(mnuPreview, &QAction::triggered, this, &frmMain::mnuPreview_Click);
+    connect(mnuExportJournal, &QAction::triggered, this, &frmMain::mnuExportJournal_Click);
+    connect(mnuImportJournal, &QAction::triggered, this, &frmMain::mnuImportJournal_Click);
+    connect(mnuRestoreBackup, &QAction::triggered, this, &frmMain::mnuRestoreBackup_Click);
     connect(mnuAbout, &QAction::triggered, this, &frmMain::mnuAbout_Click);
     connect(mnuOnline, &QAction::triggered, this, &frmMain::mnuOnline_Click);
     connect(mnuVisit, &QAction::triggered, this, &frmMain::mnuVisit_Click);
@@ -1037,6 +1048,7 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     WindowMemory(m_platform.settings, QStringLiteral("MainWindow")).save(*this, memoryParts());
+    archive().backUpOnClose();
     event->accept();
 }
 
@@ -1196,6 +1208,39 @@ void frmMain::cmdPrint_Click()
 void frmMain::mnuPreview_Click()
 {
     previewEntry(this, m_platform.printing, entryToPrint());
+}
+
+JournalArchive frmMain::archive()
+{
+    return JournalArchive(m_db, m_platform, this, [this](const QString& text) { tell(text); });
+}
+
+void frmMain::mnuExportJournal_Click()
+{
+    archive().exportJournal();
+}
+
+// The tree and a search in progress show the dreams added; the editor keeps what it shows.
+void frmMain::mnuImportJournal_Click()
+{
+    if (!archive().importJournal())
+        return;
+    requeryJournal();
+    loadTreeReportingFailure();
+    searchPanel->refresh(m_shownId);
+}
+
+// The entry the editor showed may not be in the restored journal: nothing is shown after it. A
+// copy made before the journal had its search index gets one now.
+void frmMain::mnuRestoreBackup_Click()
+{
+    if (!maybeSave() || !archive().restoreFromBackup())
+        return;
+    cmdCancel_Click();
+    requeryJournal();
+    loadTreeReportingFailure();
+    prepareSearch();
+    searchPanel->refresh(std::nullopt);
 }
 
 // Makes the journal's search index where it is missing (an existing journal, the first time),

@@ -17,6 +17,7 @@ class DictionaryCache;
 struct Draft;
 class DraftWriter;
 class DreamDictionary;
+class JournalArchive;
 struct EntryToPrint;
 class JournalSearch;
 class JournalTree;
@@ -147,6 +148,11 @@ private:
     void cmdPrint_Click();
     void mnuPreview_Click();
     void Check1_Click();
+    // Export, import, restore and the backup on closing, over this window.
+    JournalArchive archive();
+    void mnuExportJournal_Click();
+    void mnuImportJournal_Click();
+    void mnuRestoreBackup_Click();
 
     // Searching the journal: its index made where missing, the chosen result shown with its hits
     // marked, the tree back when the search is cleared.
@@ -231,6 +237,10 @@ private:
     QMenu* mnuFile = nullptr;
     QAction* mnuImport = nullptr;
     QAction* mnuPreview = nullptr;
+    QAction* mnuArchiveSep = nullptr;
+    QAction* mnuExportJournal = nullptr;
+    QAction* mnuImportJournal = nullptr;
+    QAction* mnuRestoreBackup = nullptr;
     QAction* mnuFileSep = nullptr;
     QAction* mnuExit1 = nullptr;
     QMenu* mnuSearch = nullptr;

@@ -46,6 +46,15 @@ struct OpenFileRequest {
     QString caption;
     QString filter;
     bool allowMany = false;
+    // The folder to show first; empty leaves it to the dialog.
+    QString folder = {};
+};
+
+struct SaveFileRequest {
+    QString caption;
+    QString filter;
+    // The folder to show and the name to offer.
+    QString suggestedPath;
 };
 
 class FileDialogs {
@@ -53,6 +62,12 @@ public:
     virtual ~FileDialogs() = default;
     // The chosen existing files; empty when the user cancelled.
     virtual QStringList getOpenFileNames(QWidget* parent, const OpenFileRequest& request) = 0;
+    // The file to write, after the user agreed to replace it if it exists; empty when the user
+    // cancelled.
+    virtual QString getSaveFileName(QWidget* parent, const SaveFileRequest& request) = 0;
+    // The chosen folder, starting in `folder`; empty when the user cancelled.
+    virtual QString getExistingDirectory(QWidget* parent, const QString& caption,
+                                         const QString& folder) = 0;
 };
 
 class PrintDialogs {

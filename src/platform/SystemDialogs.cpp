@@ -56,10 +56,23 @@ bool SystemUrlOpener::open(const QUrl& url)
 QStringList SystemFileDialogs::getOpenFileNames(QWidget* parent, const OpenFileRequest& request)
 {
     if (request.allowMany)
-        return QFileDialog::getOpenFileNames(parent, request.caption, QString(), request.filter);
+        return QFileDialog::getOpenFileNames(parent, request.caption, request.folder,
+                                             request.filter);
     const QString name =
-        QFileDialog::getOpenFileName(parent, request.caption, QString(), request.filter);
+        QFileDialog::getOpenFileName(parent, request.caption, request.folder, request.filter);
     return name.isEmpty() ? QStringList() : QStringList{name};
+}
+
+QString SystemFileDialogs::getSaveFileName(QWidget* parent, const SaveFileRequest& request)
+{
+    return QFileDialog::getSaveFileName(parent, request.caption, request.suggestedPath,
+                                        request.filter);
+}
+
+QString SystemFileDialogs::getExistingDirectory(QWidget* parent, const QString& caption,
+                                                const QString& folder)
+{
+    return QFileDialog::getExistingDirectory(parent, caption, folder);
 }
 
 bool SystemPrintDialogs::exec(QWidget* parent, QPrinter& printer,

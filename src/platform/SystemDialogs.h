@@ -17,6 +17,9 @@ public:
 class SystemFileDialogs final : public FileDialogs {
 public:
     QStringList getOpenFileNames(QWidget* parent, const OpenFileRequest& request) override;
+    QString getSaveFileName(QWidget* parent, const SaveFileRequest& request) override;
+    QString getExistingDirectory(QWidget* parent, const QString& caption,
+                                 const QString& folder) override;
 };
 
 class SystemPrintDialogs final : public PrintDialogs {

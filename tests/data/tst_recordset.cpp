@@ -74,6 +74,9 @@ private Q_SLOTS:
     void openDatabaseRefusesBadFiles_data();
     void openDatabaseRefusesBadFiles();
     void journalIsCrashSafe();
+    void atomicTransactionStoresAllOrNothing_data();
+    void atomicTransactionStoresAllOrNothing();
+    void readOnlyConnectionNeverWrites();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -726,6 +729,60 @@ void TestRecordset::openDatabaseRefusesBadFiles_data()
     QTest::newRow("missing") << QByteArray() << QStringLiteral("does not exist");
     QTest::newRow("not a database")
         << QByteArray("Dear diary, I dreamt of a cat.\n") << QStringLiteral("not a database");
+}
+
+void TestRecordset::atomicTransactionStoresAllOrNothing_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<int>("rowsKept");
+    QTest::newRow("committed") << QStringLiteral("commit") << 3;
+    QTest::newRow("left without commit") << QStringLiteral("leave") << 0;
+    QTest::newRow("a write failed") << QStringLiteral("fail") << 0;
+}
+
+void TestRecordset::atomicTransactionStoresAllOrNothing()
+{
+    QFETCH(QString, ending);
+    QFETCH(int, rowsKept);
+    QString path = m_journal;
+    const auto cn = OpenDatabase(path);
+    try {
+        AtomicTransaction transaction(*cn);
+        QSqlQuery insert(cn->database());
+        for (int day = 1; day <= 3; ++day)
+            QVERIFY(insert.exec(QStringLiteral("INSERT INTO tblDreams (Year, Month, Day) "
+                                               "VALUES (2024, 3, %1)")
+                                    .arg(day)));
+        if (ending == QLatin1String("fail") &&
+            !insert.exec(QStringLiteral("INSERT INTO tblDreams (Year, Month, Day) "
+                                        "VALUES (2024, 13, 1)")))
+            throw DbError(QStringLiteral("the month is refused"));
+        if (ending == QLatin1String("commit"))
+            transaction.commit();
+    } catch (const DbError&) {
+        QCOMPARE(ending, QStringLiteral("fail"));
+    }
+    QCOMPARE(Cursor(*cn, QStringLiteral("SELECT count(*) FROM tblDreams")).integer(0), rowsKept);
+    // The connection is usable again: the next transaction begins.
+    AtomicTransaction next(*cn);
+}
+
+void TestRecordset::readOnlyConnectionNeverWrites()
+{
+    TestEnvironment::addEntry(m_journal, 2024, 3, 5, QStringLiteral("kept"));
+    const QByteArray before = [&] {
+        QFile file(m_journal);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    {
+        Connection cn(m_journal, nullptr, Connection::Access::ReadOnly);
+        QCOMPARE(Cursor(cn, QStringLiteral("SELECT count(*) FROM tblDreams")).integer(0), 1);
+        QSqlQuery query(cn.database());
+        QVERIFY(!query.exec(QStringLiteral("DELETE FROM tblDreams")));
+    }
+    QFile file(m_journal);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void TestRecordset::openDatabaseRefusesBadFiles()

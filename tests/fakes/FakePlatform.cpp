@@ -21,6 +21,18 @@ QStringList FakeFileDialogs::getOpenFileNames(QWidget*, const OpenFileRequest& r
     return answer;
 }
 
+QString FakeFileDialogs::getSaveFileName(QWidget*, const SaveFileRequest& request)
+{
+    askedToSave.append(request);
+    return saveAnswer;
+}
+
+QString FakeFileDialogs::getExistingDirectory(QWidget*, const QString&, const QString& folder)
+{
+    askedForFolder.append(folder);
+    return folderAnswer;
+}
+
 void FakePrintDialogs::printToPdf(QPrinter& printer) const
 {
     if (pdfFile.isEmpty())

@@ -36,8 +36,16 @@ public:
 class FakeFileDialogs final : public FileDialogs {
 public:
     QStringList getOpenFileNames(QWidget* parent, const OpenFileRequest& request) override;
+    QString getSaveFileName(QWidget* parent, const SaveFileRequest& request) override;
+    QString getExistingDirectory(QWidget* parent, const QString& caption,
+                                 const QString& folder) override;
     QList<OpenFileRequest> asked;
     QStringList answer;
+    QList<SaveFileRequest> askedToSave;
+    QString saveAnswer;
+    // The folders each folder dialog started in.
+    QStringList askedForFolder;
+    QString folderAnswer;
 };
 
 class FakePrintDialogs final : public PrintDialogs {

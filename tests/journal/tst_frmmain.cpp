@@ -256,6 +256,10 @@ void TestFrmMain::menus()
     QCOMPARE(actionNames(file->actions()),
              (QStringList{QStringLiteral("mnuImport|&Update Dream Dictionary"),
                           QStringLiteral("mnuPreview|Print Pre&view..."),
+                          QStringLiteral("mnuArchiveSep|-"),
+                          QStringLiteral("mnuExportJournal|E&xport Journal..."),
+                          QStringLiteral("mnuImportJournal|&Import Journal..."),
+                          QStringLiteral("mnuRestoreBackup|&Restore From Backup..."),
                           QStringLiteral("mnuFileSep|-"), QStringLiteral("mnuExit1|&Exit")}));
     // Added beside the designed menus.
     QCOMPARE(actionNames(child<QMenu>(window.get(), "mnuSearch")->actions()),
