@@ -11,6 +11,7 @@
 #include "app/FirstPaint.h"
 #include "journal/DatePicker.h"
 #include "journal/JournalTree.h"
+#include "journal/SearchPanel.h"
 #include "widgets/Artwork.h"
 #include "widgets/DesignedButton.h"
 #include "widgets/LinkLabel.h"
@@ -204,6 +205,7 @@ private:
         auto* leftSide = new QWidget(columnSplitter);
         auto* left = new QVBoxLayout(leftSide);
         left->setContentsMargins(0, 0, 0, 0);
+        left->addWidget(new SearchPanel(leftSide), 1);
         left->addWidget(tvDreams, 1);
         left->addWidget(arrangeToggle, 0, Qt::AlignHCenter);
 
@@ -269,8 +271,20 @@ private:
     {
         QMenu* file = named(menuBar()->addMenu(QStringLiteral("&File")), "mnuFile");
         named(file->addAction(QStringLiteral("&Update Dream Dictionary")), "mnuImport");
+        named(file->addAction(QStringLiteral("Print Pre&view...")), "mnuPreview");
+        named(file->addSeparator(), "mnuArchiveSep");
+        named(file->addAction(QStringLiteral("E&xport Journal...")), "mnuExportJournal");
+        named(file->addAction(QStringLiteral("&Import Journal...")), "mnuImportJournal");
+        named(file->addAction(QStringLiteral("&Restore From Backup...")), "mnuRestoreBackup");
         named(file->addSeparator(), "mnuFileSep");
         named(file->addAction(QStringLiteral("&Exit")), "mnuExit1");
+        QMenu* search = named(menuBar()->addMenu(QStringLiteral("&Search")), "mnuSearch");
+        named(search->addAction(QStringLiteral("&Find in Journal")), "mnuFind");
+        named(search->addAction(QStringLiteral("Check Search &Index")), "mnuCheckIndex");
+        QMenu* spelling = named(menuBar()->addMenu(QStringLiteral("Spe&lling")), "mnuSpelling");
+        named(spelling->addAction(QStringLiteral("&Check Spelling as You Type")),
+              "mnuCheckSpelling");
+        named(spelling->addMenu(QStringLiteral("&Language")), "mnuSpellingLanguage");
         QMenu* help = named(menuBar()->addMenu(QStringLiteral("&Help")), "mnuHelp");
         named(help->addAction(QStringLiteral("&Online Help")), "mnuOnline");
         named(help->addAction(QStringLiteral("&Visit Us Online")), "mnuVisit");
