@@ -17,9 +17,13 @@ const QString indexTable = QStringLiteral("tblDreamsSearch");
 
 // The index and the triggers that keep it current. Created only where missing, so a journal
 // indexed once is never changed again here.
+// With the words' first one and two letters indexed as well: the last word typed is looked for as
+// a prefix, and a prefix of one or two letters would otherwise gather the lists of every word it
+// begins (tens of milliseconds a key on a large journal).
 const QString createIndex = QStringLiteral(
     "CREATE VIRTUAL TABLE IF NOT EXISTS tblDreamsSearch USING fts5(JournalName, JournalText, "
-    "content='tblDreams', content_rowid='ID', tokenize='unicode61 remove_diacritics 2')");
+    "content='tblDreams', content_rowid='ID', tokenize='unicode61 remove_diacritics 2', "
+    "prefix='1 2')");
 const QStringList triggerNames{QStringLiteral("tblDreamsSearchInsert"),
                                QStringLiteral("tblDreamsSearchDelete"),
                                QStringLiteral("tblDreamsSearchUpdate")};
@@ -91,7 +95,7 @@ qint64 count(Connection& journal, const QString& sql)
 void fill(Connection& journal, const JournalSearch::Progress& progress)
 {
     const qint64 total = count(journal, QStringLiteral("SELECT count(*) FROM tblDreams"));
-    constexpr qint64 batch = 500;
+    constexpr qint64 batch = 2000;
     qint64 done = 0;
     qint64 after = std::numeric_limits<qint64>::min();
     while (true) {
@@ -215,15 +219,6 @@ std::vector<JournalSearch::Hit> JournalSearch::findWithIndex(const SearchQuery& 
 {
     QStringList where;
     std::vector<Cursor::Value> values;
-    QString inName = QStringLiteral("0");
-    std::vector<Cursor::Value> inNameValues;
-
-    const QString anyInName = query.indexAnyWantedIn(QStringLiteral("JournalName"));
-    if (!anyInName.isEmpty()) {
-        inName = QStringLiteral("d.ID IN (SELECT rowid FROM tblDreamsSearch WHERE tblDreamsSearch "
-                                "MATCH ?)");
-        inNameValues.emplace_back(anyInName);
-    }
     const QString wanted = query.indexWanted();
     if (!wanted.isEmpty()) {
         where.append(QStringLiteral(
@@ -247,10 +242,6 @@ std::vector<JournalSearch::Hit> JournalSearch::findWithIndex(const SearchQuery& 
                                        "instr(d.JournalText, ?) > 0)"));
             values.emplace_back(word);
             values.emplace_back(word);
-            if (!term.excluded) {
-                inName += QStringLiteral(" OR instr(d.JournalName, ?) > 0");
-                inNameValues.emplace_back(word);
-            }
         }
         const QString all = each.join(QLatin1String(" AND "));
         where.append(term.excluded ? QStringLiteral("NOT (%1)").arg(all) : all);
@@ -265,18 +256,18 @@ std::vector<JournalSearch::Hit> JournalSearch::findWithIndex(const SearchQuery& 
     }
 
     const QString sql =
-        QStringLiteral("SELECT d.ID, d.Year, d.Month, d.Day, d.JournalName, (%1) AS InName "
-                       "FROM tblDreams d%2 "
-                       "ORDER BY InName DESC, d.Year DESC, d.Month DESC, d.Day DESC, d.ID DESC")
-            .arg(inName, where.isEmpty()
-                             ? QString()
-                             : QStringLiteral(" WHERE ") + where.join(QLatin1String(" AND ")));
-    std::vector<Cursor::Value> all = std::move(inNameValues);
-    all.insert(all.end(), values.begin(), values.end());
+        QStringLiteral("SELECT d.ID, d.Year, d.Month, d.Day, d.JournalName FROM tblDreams d%1 "
+                       "ORDER BY d.Year DESC, d.Month DESC, d.Day DESC, d.ID DESC")
+            .arg(where.isEmpty() ? QString()
+                                 : QStringLiteral(" WHERE ") + where.join(QLatin1String(" AND ")));
     std::vector<Hit> hits;
-    for (Cursor rs(m_journal, sql, all); !rs.eof(); rs.moveNext())
-        hits.push_back({rs.integer(0), rs.integer(1), rs.integer(2), rs.integer(3), rs.text(4),
-                        rs.integer(5) != 0});
+    for (Cursor rs(m_journal, sql, values); !rs.eof(); rs.moveNext()) {
+        const QString name = rs.text(4);
+        // Names are short: read here rather than asked of the index once more.
+        hits.push_back({rs.integer(0), rs.integer(1), rs.integer(2), rs.integer(3), name,
+                        query.hitsName(name)});
+    }
+    std::stable_partition(hits.begin(), hits.end(), [](const Hit& hit) { return hit.inName; });
     return hits;
 }
 

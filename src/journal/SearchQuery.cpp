@@ -372,19 +372,6 @@ QString SearchQuery::indexExcluded() const
     return parts.join(QLatin1String(" OR "));
 }
 
-QString SearchQuery::indexAnyWantedIn(const QString& column) const
-{
-    const QString wanted = [this] {
-        QStringList parts;
-        for (const Term& term : m_terms) {
-            if (!term.excluded && !term.unspaced)
-                parts.append(indexString(term));
-        }
-        return parts.join(QLatin1String(" OR "));
-    }();
-    return wanted.isEmpty() ? QString() : QStringLiteral("{%1} : (%2)").arg(column, wanted);
-}
-
 SearchQuery::Snippet SearchQuery::snippet(const QString& text, qsizetype before,
                                           qsizetype after) const
 {

@@ -55,11 +55,10 @@ public:
     bool hitsName(const QString& name) const;
 
     // Full-text query expressions (SQLite FTS5) for the terms the index can answer: every wanted
-    // term; any excluded term; any wanted term within `column`. Empty when there is none. Each
-    // term goes in as a quoted string, so nothing typed is read as an operator.
+    // term; any excluded term. Empty when there is none. Each term goes in as a quoted string, so
+    // nothing typed is read as an operator.
     QString indexWanted() const;
     QString indexExcluded() const;
-    QString indexAnyWantedIn(const QString& column) const;
 
     // A short piece of `text` from somewhat before its first hit to somewhat after it, on one
     // line, with the hits in it.
