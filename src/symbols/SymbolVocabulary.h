@@ -1,0 +1,50 @@
+#pragma once
+
+#include "interpretation/KeywordMatcher.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include <optional>
+#include <utility>
+#include <vector>
+
+class DreamDictionary;
+
+// The dictionary's keywords as the symbol index knows them: by key (KeywordMatcher::foldedKey),
+// so that the index stays valid whatever happens to the dictionary's records. Keywords with the
+// same key (the same word in two letter cases) are one symbol, shown as the first of them.
+// Immutable once built; copies share the matcher, and may be read from any thread.
+class SymbolVocabulary final {
+public:
+    SymbolVocabulary() = default; // knows no symbol
+    // `matcher` must be built over `keywords`; the dictionary's own is reused, not built again.
+    SymbolVocabulary(const QStringList& keywords, KeywordMatcher matcher);
+    explicit SymbolVocabulary(const QStringList& keywords);
+    explicit SymbolVocabulary(const DreamDictionary& dictionary);
+
+    int size() const { return int(m_keys.size()); }
+    const QString& key(int symbol) const { return m_keys[symbol]; }
+    // The first keyword with this key: its index in the list the vocabulary was built from.
+    int keywordOf(int symbol) const { return m_firstKeyword[std::size_t(symbol)]; }
+    const QString& keyword(int symbol) const { return m_keywords[keywordOf(symbol)]; }
+    std::optional<int> find(const QString& key) const;
+
+    // How often each symbol occurs in `text` (whole words, as the analysis counts them), by
+    // ascending symbol; symbols that do not occur are left out.
+    std::vector<std::pair<int, int>> count(QStringView text) const;
+
+    // The vocabulary of some of these symbols only (in the order given, each once); its symbol i
+    // is this vocabulary's symbols[i].
+    SymbolVocabulary subset(const std::vector<int>& symbols) const;
+
+private:
+    void index();
+
+    QStringList m_keywords;
+    KeywordMatcher m_matcher;
+    std::vector<int> m_symbolOfKeyword;
+    std::vector<int> m_firstKeyword;
+    QStringList m_keys;
+    QHash<QString, int> m_symbolOfKey; // symbol + 1
+};
