@@ -13,8 +13,10 @@
 #include "journal/frmAbout.h"
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
+#include "symbols/SymbolMarks.h"
 #include "widgets/DatabaseAction.h"
 #include "widgets/DesignedButton.h"
+#include "widgets/DreamHighlighter.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/Named.h"
 #include "widgets/Twips.h"
@@ -160,6 +162,7 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
 
     Form_Load();
     prepareSearch();
+    buildSymbols();
     // Then where the user left it, always within the screen.
     WindowMemory(m_platform.settings, QStringLiteral("MainWindow")).restore(*this, memoryParts());
     fitOnScreen(*this);
@@ -491,6 +494,10 @@ void frmMain::addShortcuts()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // The editor is enabled as an entry is shown or begun: the marks take the dictionary then.
+    if (watched == rtbJournalText && event->type() == QEvent::EnabledChange &&
+        rtbJournalText->isEnabled())
+        refreshSymbolMarks();
     if (watched == lvKeywords->viewport() && event->type() == QEvent::Resize)
         fitMeaningColumn();
     if (event->type() == QEvent::ShortcutOverride) {
@@ -1050,6 +1057,8 @@ void frmMain::importUpdateFile(const QString& fileName)
     frmKeyUpdate::importFile(m_db, m_platform, fileName, this, [this](int added) {
         tell(added == 1 ? QStringLiteral("Added 1 keyword to the dream dictionary.")
                         : QStringLiteral("Added %1 keywords to the dream dictionary.").arg(added));
+        if (rtbJournalText->isEnabled())
+            refreshSymbolMarks(); // the new keywords are marked at once
     });
 }
 
@@ -1301,6 +1310,73 @@ void frmMain::mnuCheckIndex_Click()
     m_platform.messages.show(this, MessageBoxRequest{text, AppInfo::applicationTitle(),
                                                      QMessageBox::Information, QMessageBox::Ok,
                                                      QMessageBox::Ok});
+}
+
+namespace {
+
+const QString markSymbolsSetting = QStringLiteral("MarkSymbolsWhileWriting");
+
+} // namespace
+
+void frmMain::buildSymbols()
+{
+    m_highlighter = new DreamHighlighter(*rtbJournalText);
+    m_symbolMarks = &m_highlighter->addSource(std::make_unique<SymbolMarks>());
+    const QVariant marking = m_platform.settings.value(markSymbolsSetting);
+    m_symbolMarks->setEnabled(!marking.isValid() || marking.toBool());
+
+    // Between the Search and Help menus.
+    mnuView = named(new QMenu(QStringLiteral("&View"), this), "mnuView");
+    menuBar()->insertMenu(mnuHelp->menuAction(), mnuView);
+    mnuMarkSymbols =
+        named(mnuView->addAction(QStringLiteral("&Mark Symbols While Writing")), "mnuMarkSymbols");
+    mnuMarkSymbols->setCheckable(true);
+    mnuMarkSymbols->setChecked(m_symbolMarks->isEnabled());
+    connect(mnuMarkSymbols, &QAction::toggled, this, &frmMain::mnuMarkSymbols_Click);
+}
+
+const DreamDictionary* frmMain::dictionaryQuietly()
+{
+    Recordset& rsKeywords = m_db.rsKeywords();
+    try {
+        try {
+            rsKeywords.requery();
+        } catch (const DbError& error) {
+            if (rsKeywords.loadCount() == 0)
+                throw;
+            qWarning("The dictionary could not be read again: %s", error.what());
+        }
+        if (!m_dictionary)
+            m_dictionary = std::make_unique<DictionaryCache>(rsKeywords);
+        return &m_dictionary->current();
+    } catch (const DbError& error) {
+        qWarning("The dictionary could not be read: %s", error.what());
+        return nullptr;
+    }
+}
+
+// Gives the marks the dictionary where it changed since they had it, and marks the text again.
+void frmMain::refreshSymbolMarks()
+{
+    if (!m_symbolMarks->isEnabled())
+        return;
+    const DatabaseAction action(m_db);
+    const DreamDictionary* dictionary = dictionaryQuietly();
+    if (!dictionary ||
+        (m_symbolMarks->hasDictionary() && m_dictionary->builds() == m_marksFromBuild))
+        return;
+    m_symbolMarks->setDictionary(*dictionary);
+    m_marksFromBuild = m_dictionary->builds();
+    m_highlighter->refresh();
+}
+
+void frmMain::mnuMarkSymbols_Click(bool checked)
+{
+    m_platform.settings.setValue(markSymbolsSetting, checked);
+    m_symbolMarks->setEnabled(checked);
+    if (checked && rtbJournalText->isEnabled())
+        refreshSymbolMarks();
+    m_highlighter->refresh();
 }
 
 void frmMain::mnuOnline_Click()

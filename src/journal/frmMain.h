@@ -15,6 +15,7 @@ class Connection;
 class Databases;
 class DictionaryCache;
 class DreamDictionary;
+class DreamHighlighter;
 struct EntryToPrint;
 class JournalSearch;
 class JournalTree;
@@ -32,6 +33,7 @@ class QTreeWidgetItem;
 class Recordset;
 class DatePicker;
 class SearchPanel;
+class SymbolMarks;
 
 // The main window: the journal tree on the left, the entry editor on the right, the analysis
 // results below it, the links and the menus.
@@ -152,6 +154,15 @@ private:
     void markSearchHits();
     void mnuCheckIndex_Click();
 
+    // Symbols across the journal: live marks while writing (the View menu switches them) and
+    // the symbol index behind the Symbols window and related dreams.
+    void buildSymbols();
+    // The dictionary as stored now, read again where it changed; null, with the reason logged,
+    // when it cannot be read. For work the user did not ask for, which must not interrupt.
+    const DreamDictionary* dictionaryQuietly();
+    void refreshSymbolMarks();
+    void mnuMarkSymbols_Click(bool checked);
+
     Databases& m_db;
     Platform m_platform;
     bool ArrangeByDate = true;
@@ -201,6 +212,12 @@ private:
     QPushButton* updateDictionaryButton = nullptr; // object name "Command1"
     LinkLabel* downloadLink = nullptr;             // object name "Label5"
 
+    // Owned by the editor; the marks' source by the highlighter.
+    DreamHighlighter* m_highlighter = nullptr;
+    SymbolMarks* m_symbolMarks = nullptr;
+    // The dictionary build the marks were last given.
+    int m_marksFromBuild = 0;
+
     QMenu* mnuFile = nullptr;
     QAction* mnuImport = nullptr;
     QAction* mnuPreview = nullptr;
@@ -209,6 +226,8 @@ private:
     QMenu* mnuSearch = nullptr;
     QAction* mnuFind = nullptr;
     QAction* mnuCheckIndex = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuMarkSymbols = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuOnline = nullptr;
     QAction* mnuVisit = nullptr;

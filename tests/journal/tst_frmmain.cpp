@@ -244,9 +244,10 @@ void TestFrmMain::controlsAtFirstView()
 void TestFrmMain::menus()
 {
     const auto window = makeWindow();
-    QCOMPARE(actionNames(window->menuBar()->actions()),
-             (QStringList{QStringLiteral("|&File"), QStringLiteral("|&Search"),
-                          QStringLiteral("|&Help"), QStringLiteral("mnuDonate|Donate")}));
+    QCOMPARE(
+        actionNames(window->menuBar()->actions()),
+        (QStringList{QStringLiteral("|&File"), QStringLiteral("|&Search"), QStringLiteral("|&View"),
+                     QStringLiteral("|&Help"), QStringLiteral("mnuDonate|Donate")}));
     auto* file = child<QMenu>(window.get(), "mnuFile");
     auto* help = child<QMenu>(window.get(), "mnuHelp");
     QVERIFY(file && help);
@@ -260,6 +261,8 @@ void TestFrmMain::menus()
     QCOMPARE(actionNames(child<QMenu>(window.get(), "mnuSearch")->actions()),
              (QStringList{QStringLiteral("mnuFind|&Find in Journal"),
                           QStringLiteral("mnuCheckIndex|Check Search &Index")}));
+    QCOMPARE(actionNames(child<QMenu>(window.get(), "mnuView")->actions()),
+             (QStringList{QStringLiteral("mnuMarkSymbols|&Mark Symbols While Writing")}));
     QCOMPARE(
         actionNames(help->actions()),
         (QStringList{QStringLiteral("mnuOnline|&Online Help"),
