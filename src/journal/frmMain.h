@@ -24,6 +24,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTextEdit;
 class QTextCharFormat;
@@ -33,7 +34,11 @@ class QTreeWidgetItem;
 class Recordset;
 class DatePicker;
 class SearchPanel;
+class SymbolDictionary;
+class SymbolIndexer;
 class SymbolMarks;
+class frmRelated;
+class frmSymbols;
 
 // The main window: the journal tree on the left, the entry editor on the right, the analysis
 // results below it, the links and the menus.
@@ -162,6 +167,16 @@ private:
     const DreamDictionary* dictionaryQuietly();
     void refreshSymbolMarks();
     void mnuMarkSymbols_Click(bool checked);
+    // The dictionary's symbols as the symbol windows read them, made again when it changed.
+    std::shared_ptr<const SymbolDictionary> symbolDictionary();
+    void mnuSymbols_Click();
+    void mnuRelated_Click();
+    // An entry chosen in a symbol window, shown after the unsaved-changes question.
+    void symbolDreamChosen(qint64 id);
+    // Entries saved or deleted, for the symbol index to follow.
+    void indexSymbolsOf(qint64 id);
+    void symbolIndexing(qint64 done, qint64 total);
+    void symbolIndexDone(bool complete, bool cancelled);
 
     Databases& m_db;
     Platform m_platform;
@@ -217,6 +232,17 @@ private:
     SymbolMarks* m_symbolMarks = nullptr;
     // The dictionary build the marks were last given.
     int m_marksFromBuild = 0;
+    QPushButton* cmdRelated = nullptr;
+    // Keeps the symbol index current on its own thread; made before, and outliving, the windows
+    // that listen to it.
+    std::unique_ptr<SymbolIndexer> m_indexer;
+    std::shared_ptr<const SymbolDictionary> m_symbolDictionary;
+    int m_symbolDictionaryBuild = 0;
+    frmSymbols* m_symbolsWindow = nullptr;
+    frmRelated* m_relatedWindow = nullptr;
+    // In the status bar while the index is being made: how far, and a button to stop.
+    QWidget* symbolProgress = nullptr;
+    QProgressBar* prgSymbolIndex = nullptr;
 
     QMenu* mnuFile = nullptr;
     QAction* mnuImport = nullptr;
@@ -228,6 +254,8 @@ private:
     QAction* mnuCheckIndex = nullptr;
     QMenu* mnuView = nullptr;
     QAction* mnuMarkSymbols = nullptr;
+    QAction* mnuSymbols = nullptr;
+    QAction* mnuRelated = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuOnline = nullptr;
     QAction* mnuVisit = nullptr;

@@ -43,11 +43,12 @@ SymbolIndexer::~SymbolIndexer()
     m_thread.join();
 }
 
-void SymbolIndexer::catchUp()
+void SymbolIndexer::catchUp(bool make)
 {
     {
         const std::lock_guard lock(m_mutex);
         m_work.catchUp = true;
+        m_work.make = m_work.make || make;
         m_cancel = false;
         m_busy = true;
     }
@@ -96,10 +97,13 @@ void SymbolIndexer::run()
             if (!dictionary)
                 dictionary = std::make_unique<Connection>(m_dictionaryPath);
             bool made = false;
-            if (work.catchUp)
+            if (work.make) {
                 made = SymbolIndex::prepare(*journal);
-            else if (!SymbolIndex::exists(*journal))
-                work.ids.clear(); // nothing to keep current until the index is first asked for
+            } else if (!SymbolIndex::exists(*journal)) {
+                // Nothing to keep current until the index is first asked for.
+                work.ids.clear();
+                work.catchUp = false;
+            }
             if (!work.any()) {
                 finish(false, false);
                 continue;

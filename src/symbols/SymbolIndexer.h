@@ -21,10 +21,10 @@ public:
     ~SymbolIndexer() override;
     Q_DISABLE_COPY_MOVE(SymbolIndexer)
 
-    // Makes the index where the journal has none, follows the dictionary and indexes everything
-    // waiting, reporting progress; a catch-up asked for again after a cancel starts over where
-    // the last one stopped.
-    void catchUp();
+    // Follows the dictionary and indexes everything waiting, reporting progress; `make`: makes
+    // the index first where the journal has none (else nothing is done then). A catch-up asked
+    // for again after a cancel goes on where the last one stopped.
+    void catchUp(bool make = true);
     // Indexes these entries (just saved, updated or deleted) and follows the dictionary, where
     // the journal has an index. Never cancelled, and cheap: an entry's text is read once.
     void indexEntries(const std::vector<qint64>& ids);
@@ -45,6 +45,7 @@ Q_SIGNALS:
 
 private:
     struct Work {
+        bool make = false;
         bool catchUp = false;
         std::vector<qint64> ids;
         bool any() const { return catchUp || !ids.empty(); }

@@ -83,6 +83,22 @@ std::vector<SymbolStatistics::Dream> SymbolStatistics::dreamsWith(const QString&
     return dreams;
 }
 
+std::vector<std::pair<int, int>>
+SymbolStatistics::symbolsOf(qint64 id, const SymbolVocabulary& vocabulary) const
+{
+    std::vector<std::pair<int, int>> symbols;
+    for (Cursor rs(m_journal,
+                   QStringLiteral("SELECT Keyword, Occurrences FROM tblSymbolIndex "
+                                  "WHERE DreamID = ?"),
+                   {id});
+         !rs.eof(); rs.moveNext()) {
+        if (const std::optional<int> symbol = vocabulary.find(rs.text(0)))
+            symbols.emplace_back(*symbol, int(rs.integer(1)));
+    }
+    std::sort(symbols.begin(), symbols.end());
+    return symbols;
+}
+
 SymbolStatistics::MonthlyTop SymbolStatistics::monthlyTop(const SymbolVocabulary& vocabulary,
                                                           QDate from, QDate to, int count) const
 {

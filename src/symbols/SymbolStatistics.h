@@ -50,6 +50,8 @@ public:
     std::vector<Symbol> symbols(const SymbolVocabulary& vocabulary, QDate today) const;
     // The dreams holding the symbol with this key, newest first.
     std::vector<Dream> dreamsWith(const QString& key) const;
+    // The symbols of one dream as indexed, with how often each occurs, by ascending symbol.
+    std::vector<std::pair<int, int>> symbolsOf(qint64 id, const SymbolVocabulary& vocabulary) const;
     // The `count` symbols in most dreams from the month of `from` to the month of `to`.
     MonthlyTop monthlyTop(const SymbolVocabulary& vocabulary, QDate from, QDate to,
                           int count = 10) const;

@@ -262,7 +262,9 @@ void TestFrmMain::menus()
              (QStringList{QStringLiteral("mnuFind|&Find in Journal"),
                           QStringLiteral("mnuCheckIndex|Check Search &Index")}));
     QCOMPARE(actionNames(child<QMenu>(window.get(), "mnuView")->actions()),
-             (QStringList{QStringLiteral("mnuMarkSymbols|&Mark Symbols While Writing")}));
+             (QStringList{QStringLiteral("mnuMarkSymbols|&Mark Symbols While Writing"),
+                          QStringLiteral("mnuViewSep|-"), QStringLiteral("mnuSymbols|&Symbols"),
+                          QStringLiteral("mnuRelated|&Related Dreams")}));
     QCOMPARE(
         actionNames(help->actions()),
         (QStringList{QStringLiteral("mnuOnline|&Online Help"),
