@@ -5,6 +5,7 @@
 #include "data/DbError.h"
 #include "symbols/DreamList.h"
 #include "symbols/RelatedDreams.h"
+#include "symbols/SymbolChart.h"
 #include "symbols/SymbolDictionary.h"
 #include "symbols/SymbolIndex.h"
 #include "symbols/SymbolIndexer.h"
@@ -126,6 +127,8 @@ void frmSymbols::buildControls()
     splSymbols->setStretchFactor(0, 3);
     splSymbols->setStretchFactor(1, 2);
     tabSymbols->addTab(splSymbols, QStringLiteral("&Symbols"));
+    m_chart = named(new SymbolChart(tabSymbols), "pnlSymbolChart");
+    tabSymbols->addTab(m_chart, QStringLiteral("Over &Time"));
 
     auto* close = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
 
@@ -152,6 +155,7 @@ void frmSymbols::buildControls()
     connect(lvSymbolDreams, &DreamList::dreamActivated, this, &frmSymbols::dreamActivated);
     connect(lvRelatedDreams, &DreamList::dreamActivated, this, &frmSymbols::dreamActivated);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_chart, &SymbolChart::rangeChanged, this, &frmSymbols::drawChart);
 }
 
 void frmSymbols::showEvent(QShowEvent* event)
@@ -220,6 +224,38 @@ void frmSymbols::refresh()
                                        .arg(count);
     choose(chosen);
     tellNote();
+    drawChart();
+}
+
+// The chart over the months picked; at first, the last twelve months of the journal.
+void frmSymbols::drawChart()
+{
+    if (!m_failure.isEmpty() || !m_dictionary) {
+        m_chart->showNothing(m_failure);
+        return;
+    }
+    const DatabaseAction action(m_db);
+    try {
+        const SymbolStatistics statistics(m_db.cnDreams());
+        if (!m_chartRangeSet) {
+            const auto months = statistics.journalMonths();
+            const QDate last = months ? months->second : m_platform.clock.today();
+            const QDate first = last.addMonths(1 - SymbolStatistics::trendMonths);
+            m_chart->setRange(months ? std::max(first, months->first) : first, last);
+            m_chartRangeSet = months.has_value();
+        }
+        if (!SymbolIndex::exists(m_db.cnDreams())) {
+            m_chart->showNothing(QStringLiteral("The journal is being indexed."));
+            return;
+        }
+        m_chart->show(statistics.monthlyTop(m_dictionary->vocabulary(), m_chart->firstMonth(),
+                                            m_chart->lastMonth()),
+                      *m_dictionary);
+    } catch (const DbError& error) {
+        m_chart->showNothing(QStringLiteral("The symbols could not be read."));
+        m_failure = QStringLiteral("The symbols could not be read.\n%1").arg(error.message());
+        tellNote();
+    }
 }
 
 void frmSymbols::tellNote()

@@ -15,6 +15,7 @@ class QSortFilterProxyModel;
 class QSplitter;
 class QTabWidget;
 class QTableView;
+class SymbolChart;
 class SymbolDictionary;
 class SymbolIndexer;
 class SymbolTableModel;
@@ -53,6 +54,7 @@ private:
     void indexing(qint64 done, qint64 total);
     void indexed(bool complete, bool cancelled);
     void tellNote();
+    void drawChart();
     QString chosenKey() const;
     void choose(const QString& key);
 
@@ -75,4 +77,6 @@ private:
     QLabel* lblSymbolMeaning = nullptr;
     DreamList* lvSymbolDreams = nullptr;
     DreamList* lvRelatedDreams = nullptr;
+    SymbolChart* m_chart = nullptr;
+    bool m_chartRangeSet = false;
 };

@@ -8,9 +8,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QChartView>
+#include <QDateEdit>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSqlQuery>
@@ -44,6 +47,7 @@ private Q_SLOTS:
     void activatedDreamIsShownAfterTheQuestion();
     void savesAndDeletesKeepTheListsCurrent();
     void importedKeywordsJoinTheLists();
+    void chartOfTheTopSymbolsPerMonth();
     void relatedDreamsBesideTheAnalysis();
     void relatedDreamsNeedADream();
     void indexingCanBeStoppedWhileTheWindowIsUsed();
@@ -306,6 +310,46 @@ void TestSymbolsWindow::importedKeywordsJoinTheLists()
     presser.stop();
     QTRY_VERIFY(rows().contains(u"zebu 1"_s));
     QCOMPARE(rows().size(), 7);
+}
+
+void TestSymbolsWindow::chartOfTheTopSymbolsPerMonth()
+{
+    open();
+    QVERIFY(openSymbols());
+    QTRY_COMPARE(rows().size(), 6);
+    auto* tabs = m_symbols->findChild<QTabWidget*>(u"tabSymbols"_s);
+    QCOMPARE(tabs->tabText(1), u"Over &Time"_s);
+    tabs->setCurrentIndex(1);
+    auto* view = m_symbols->findChild<QChartView*>(u"chtSymbols"_s);
+    auto* from = m_symbols->findChild<QDateEdit*>(u"dtpChartFrom"_s);
+    auto* to = m_symbols->findChild<QDateEdit*>(u"dtpChartTo"_s);
+    const auto lines = [view] {
+        QStringList result;
+        for (QAbstractSeries* series : view->chart()->series()) {
+            QStringList points;
+            for (const QPointF& point : static_cast<QLineSeries*>(series)->points()) {
+                if (point.y() > 0)
+                    points.append(u"%1:%2"_s.arg(point.x()).arg(point.y()));
+            }
+            result.append(series->name() + u' ' + points.join(u' '));
+        }
+        return result;
+    };
+    // At first the journal's last twelve months: December 2025 to November 2026.
+    QCOMPARE(from->date(), QDate(2025, 12, 1));
+    QCOMPARE(to->date(), QDate(2026, 11, 1));
+    QCOMPARE(lines(), (QStringList{u"cat 11:1"_s, u"dog 11:1"_s, u"river 11:1"_s}));
+
+    // The whole journal, from March 2008: month 0 is March 2008.
+    from->setDate(QDate(2008, 3, 1));
+    QCOMPARE(lines(),
+             (QStringList{u"cat 0:1 192:1 224:1"_s, u"attic 192:1 202:1"_s, u"dog 0:1 224:1"_s,
+                          u"house 192:1"_s, u"river 224:1"_s, u"snake 202:1"_s}));
+    // The range picked either way round; none in it says so.
+    from->setDate(QDate(2012, 6, 1));
+    to->setDate(QDate(2010, 1, 1));
+    QVERIFY(view->chart()->series().isEmpty());
+    QCOMPARE(view->chart()->title(), u"No symbols in the dreams of these months."_s);
 }
 
 void TestSymbolsWindow::relatedDreamsBesideTheAnalysis()
