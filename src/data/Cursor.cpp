@@ -89,6 +89,13 @@ QString Cursor::text(int column) const
     return QString::fromUtf8(characters, sqlite3_column_bytes(m_statement.get(), column));
 }
 
+QByteArrayView Cursor::utf8(int column) const
+{
+    const auto* characters =
+        reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));
+    return QByteArrayView(characters, sqlite3_column_bytes(m_statement.get(), column));
+}
+
 void Cursor::fail() const
 {
     sqlite3* const db = m_connection.handle();

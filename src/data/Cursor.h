@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,6 +31,8 @@ public:
     // The field as a whole number (0 for NULL) or as text (empty for NULL).
     qint64 integer(int column) const;
     QString text(int column) const;
+    // The field's text as SQLite holds it, in UTF-8, without a copy: valid until the cursor moves.
+    QByteArrayView utf8(int column) const;
 
 private:
     void prepare(const QString& sql);

@@ -186,6 +186,11 @@ int frmMain::matcherBuilds() const
     return m_dictionary ? m_dictionary->builds() : 0;
 }
 
+bool frmMain::symbolIndexBusy() const
+{
+    return m_indexer && m_indexer->isBusy();
+}
+
 void frmMain::buildControls()
 {
     auto* client = new QWidget(this);
@@ -1036,6 +1041,8 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     WindowMemory(m_platform.settings, QStringLiteral("MainWindow")).save(*this, memoryParts());
+    if (m_symbolsWindow)
+        m_symbolsWindow->close(); // remembers where it was left
     event->accept();
 }
 
@@ -1467,7 +1474,7 @@ void frmMain::symbolIndexing(qint64 done, qint64 total)
     }
 }
 
-void frmMain::symbolIndexDone(bool /*complete*/, bool cancelled)
+void frmMain::symbolIndexDone(bool /*complete*/, bool cancelled, bool /*changed*/)
 {
     if (symbolProgress->isHidden())
         return;

@@ -65,6 +65,8 @@ public:
     void importUpdateFile(const QString& fileName);
     // How many times the dictionary's matcher was built (the analysis reuses it).
     int matcherBuilds() const;
+    // True while the symbol index is being brought up to date on its thread.
+    bool symbolIndexBusy() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -176,7 +178,7 @@ private:
     // Entries saved or deleted, for the symbol index to follow.
     void indexSymbolsOf(qint64 id);
     void symbolIndexing(qint64 done, qint64 total);
-    void symbolIndexDone(bool complete, bool cancelled);
+    void symbolIndexDone(bool complete, bool cancelled, bool changed);
 
     Databases& m_db;
     Platform m_platform;

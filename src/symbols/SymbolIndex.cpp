@@ -8,14 +8,16 @@
 
 #include <QSet>
 
+#include <chrono>
 #include <limits>
 #include <memory>
 #include <optional>
 
 namespace {
 
-// Entries indexed in one transaction: short enough that a save waits only a moment for the lock,
-// long enough that syncing to disk is not most of the work.
+// Entries read at a time. A step of a catch-up, one transaction, is short enough that a save waits
+// only a moment for the lock and a stop comes soon, long enough that syncing the file to disk is
+// not much of the work.
 constexpr qint64 batchSize = 200;
 constexpr qint64 beforeAnyId = std::numeric_limits<qint64>::min();
 
@@ -36,6 +38,9 @@ const QStringList schema{
     QStringLiteral("CREATE TABLE IF NOT EXISTS tblSymbolScan (Keyword TEXT PRIMARY KEY, "
                    "ScannedTo INTEGER NOT NULL) WITHOUT ROWID"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS tblSymbolPending (DreamID INTEGER PRIMARY KEY)"),
+    // 'SummaryStale' while rows were written without the summary following them.
+    QStringLiteral("CREATE TABLE IF NOT EXISTS tblSymbolState (Name TEXT PRIMARY KEY, "
+                   "Value INTEGER NOT NULL) WITHOUT ROWID"),
     // Plain SQL, so that any program writing the journal, an older release of this one
     // included, keeps the list of entries to index right.
     QStringLiteral("CREATE TRIGGER IF NOT EXISTS tblSymbolPendingInsert AFTER INSERT ON tblDreams "
@@ -52,6 +57,7 @@ const QStringList parts{QStringLiteral("table tblSymbolIndex"),
                         QStringLiteral("table tblSymbolKeywords"),
                         QStringLiteral("table tblSymbolScan"),
                         QStringLiteral("table tblSymbolPending"),
+                        QStringLiteral("table tblSymbolState"),
                         QStringLiteral("trigger tblSymbolPendingInsert"),
                         QStringLiteral("trigger tblSymbolPendingUpdate"),
                         QStringLiteral("trigger tblSymbolPendingDelete")};
@@ -75,11 +81,13 @@ struct Entry {
     QString text;
 };
 
-// Writes entries' rows and keeps each symbol's summary right as they change.
+// Writes entries' rows and keeps each symbol's summary right as they change; or, for work on many
+// entries, leaves the summary to be made afresh once they are written.
 class Writer final {
 public:
-    explicit Writer(Connection& journal)
-        : m_rowsOf(journal, QStringLiteral("SELECT Keyword FROM tblSymbolIndex WHERE DreamID = ?"))
+    Writer(Connection& journal, bool keepSummary)
+        : m_keepSummary(keepSummary)
+        , m_rowsOf(journal, QStringLiteral("SELECT Keyword FROM tblSymbolIndex WHERE DreamID = ?"))
         , m_dropRows(journal, QStringLiteral("DELETE FROM tblSymbolIndex WHERE DreamID = ?"))
         , m_addRow(journal, QStringLiteral("INSERT OR IGNORE INTO tblSymbolIndex (DreamID, "
                                            "Keyword, Occurrences, DreamDate) VALUES (?, ?, ?, ?)"))
@@ -110,12 +118,14 @@ public:
             for (const auto& [symbol, times] : vocabulary.count(entry.text)) {
                 const QString& key = vocabulary.key(symbol);
                 m_addRow.run({entry.id, key, qint64(times), entry.date});
-                if (!had.contains(key))
+                if (m_keepSummary && !had.contains(key))
                     m_countIn.run({key, entry.date});
             }
         }
         // A symbol the entry had may have lost a dream, or its first or last date.
         for (const QString& key : before) {
+            if (!m_keepSummary)
+                break;
             m_dropSummary.run({key});
             m_summarise.run({key});
         }
@@ -125,11 +135,12 @@ public:
     // A row for a symbol new to the index, unless the entry has it already.
     void add(const Entry& entry, const QString& key, int times)
     {
-        if (m_addRow.run({entry.id, key, qint64(times), entry.date}) > 0)
+        if (m_addRow.run({entry.id, key, qint64(times), entry.date}) > 0 && m_keepSummary)
             m_countIn.run({key, entry.date});
     }
 
 private:
+    const bool m_keepSummary;
     Statement m_rowsOf;
     Statement m_dropRows;
     Statement m_addRow;
@@ -150,35 +161,61 @@ const QString pendingColumns =
     QStringLiteral("SELECT p.DreamID, d.ID IS NOT NULL, d.Year, d.Month, d.Day, d.JournalText "
                    "FROM tblSymbolPending p LEFT JOIN tblDreams d ON d.ID = p.DreamID ");
 
-// Every waiting entry, a batch at a time. False when stopped.
-bool indexPending(Connection& journal, const SymbolVocabulary& vocabulary,
-                  const std::function<void(qint64)>& done, const SymbolIndex::Stop& stop)
+// Reads entries a batch at a time and hands each to `write`, in steps of one transaction each
+// that last about `stepTime` (a batch at least). `next` reads the batch after an ID; `finish` runs
+// inside the last step. False when stopped between steps.
+bool inSteps(Connection& journal, Statement& next, const std::function<void(const Entry&)>& write,
+             const std::function<void(qint64 lastId)>& stepDone,
+             const std::function<void()>& finish, const std::function<void(qint64)>& done,
+             const SymbolIndex::Stop& stop, std::chrono::milliseconds stepTime, qint64 after)
 {
-    Statement next(journal, pendingColumns +
-                                QStringLiteral("WHERE p.DreamID > ? ORDER BY p.DreamID LIMIT ?"));
-    Writer writer(journal);
-    qint64 after = beforeAnyId;
     while (true) {
         if (stop && stop())
             return false;
         AtomicTransaction transaction(journal);
-        std::vector<Entry> batch;
-        for (next.run({after, batchSize}); !next.eof(); next.moveNext())
-            batch.push_back(entryAt(next));
-        if (batch.empty())
-            return true;
-        for (const Entry& entry : batch)
-            writer.reindex(entry, vocabulary);
+        const auto started = std::chrono::steady_clock::now();
+        qint64 written = 0;
+        bool last = false;
+        do {
+            std::vector<Entry> batch;
+            for (next.run({after, batchSize}); !next.eof(); next.moveNext())
+                batch.push_back(entryAt(next));
+            last = batch.empty();
+            for (const Entry& entry : batch)
+                write(entry);
+            if (!batch.empty())
+                after = batch.back().id;
+            written += qint64(batch.size());
+        } while (!last && std::chrono::steady_clock::now() - started < stepTime);
+        if (written > 0 && stepDone)
+            stepDone(after);
+        if (last && finish)
+            finish();
         transaction.commit();
-        after = batch.back().id;
-        done(qint64(batch.size()));
+        done(written);
+        if (last)
+            return true;
     }
+}
+
+// Every waiting entry. False when stopped.
+bool indexPending(Connection& journal, const SymbolVocabulary& vocabulary, bool keepSummary,
+                  const std::function<void(qint64)>& done, const SymbolIndex::Stop& stop,
+                  std::chrono::milliseconds stepTime)
+{
+    Statement next(journal, pendingColumns +
+                                QStringLiteral("WHERE p.DreamID > ? ORDER BY p.DreamID LIMIT ?"));
+    Writer writer(journal, keepSummary);
+    return inSteps(
+        journal, next, [&](const Entry& entry) { writer.reindex(entry, vocabulary); }, {}, {}, done,
+        stop, stepTime, beforeAnyId);
 }
 
 // Symbols added to the dictionary, looked for in the entries indexed before they came (entries
 // waiting are indexed with every symbol anyway). False when stopped.
-bool lookForNewSymbols(Connection& journal, const SymbolVocabulary& vocabulary,
-                       const std::function<void(qint64)>& done, const SymbolIndex::Stop& stop)
+bool lookForNewSymbols(Connection& journal, const SymbolVocabulary& vocabulary, bool keepSummary,
+                       const std::function<void(qint64)>& done, const SymbolIndex::Stop& stop,
+                       std::chrono::milliseconds stepTime)
 {
     if (single(journal, QStringLiteral("SELECT count(*) FROM tblSymbolScan")) == 0)
         return true;
@@ -202,28 +239,45 @@ bool lookForNewSymbols(Connection& journal, const SymbolVocabulary& vocabulary,
                                            "(SELECT DreamID FROM tblSymbolPending) "
                                            "ORDER BY ID LIMIT ?"));
     Statement advance(journal, QStringLiteral("UPDATE tblSymbolScan SET ScannedTo = ?"));
-    Writer writer(journal);
-    while (true) {
-        if (stop && stop())
-            return false;
-        AtomicTransaction transaction(journal);
-        std::vector<Entry> batch;
-        for (next.run({after, batchSize}); !next.eof(); next.moveNext())
-            batch.push_back(entryAt(next));
-        if (batch.empty()) {
-            Statement(journal, QStringLiteral("DELETE FROM tblSymbolScan")).run();
-            transaction.commit();
-            return true;
-        }
-        for (const Entry& entry : batch) {
+    Statement finished(journal, QStringLiteral("DELETE FROM tblSymbolScan"));
+    Writer writer(journal, keepSummary);
+    return inSteps(
+        journal, next,
+        [&](const Entry& entry) {
             for (const auto& [symbol, times] : looked.count(entry.text))
                 writer.add(entry, looked.key(symbol), times);
-        }
-        after = batch.back().id;
-        advance.run({after});
-        transaction.commit();
-        done(qint64(batch.size()));
-    }
+        },
+        [&](qint64 lastId) { advance.run({lastId}); }, [&] { finished.run(); }, done, stop,
+        stepTime, after);
+}
+
+bool summaryStale(Connection& journal)
+{
+    return single(journal, QStringLiteral("SELECT count(*) FROM tblSymbolState "
+                                          "WHERE Name = 'SummaryStale'")) > 0;
+}
+
+void markSummaryStale(Connection& journal)
+{
+    AtomicTransaction transaction(journal);
+    Statement(journal, QStringLiteral("INSERT OR REPLACE INTO tblSymbolState (Name, Value) "
+                                      "VALUES ('SummaryStale', 1)"))
+        .run();
+    transaction.commit();
+}
+
+// Every symbol's summary made afresh from the rows, in one pass over the index by symbol.
+void summarise(Connection& journal)
+{
+    AtomicTransaction transaction(journal);
+    Statement(journal, QStringLiteral("DELETE FROM tblSymbolSummary")).run();
+    Statement(journal, QStringLiteral("INSERT INTO tblSymbolSummary (Keyword, Dreams, FirstDate, "
+                                      "LastDate) SELECT Keyword, count(*), min(DreamDate), "
+                                      "max(DreamDate) FROM tblSymbolIndex GROUP BY Keyword"))
+        .run();
+    Statement(journal, QStringLiteral("DELETE FROM tblSymbolState WHERE Name = 'SummaryStale'"))
+        .run();
+    transaction.commit();
 }
 
 } // namespace
@@ -248,7 +302,7 @@ bool SymbolIndex::prepare(Connection& journal)
     for (const QString& sql : schema)
         Statement(journal, sql).run();
     for (const char* table : {"tblSymbolIndex", "tblSymbolSummary", "tblSymbolKeywords",
-                              "tblSymbolScan", "tblSymbolPending"})
+                              "tblSymbolScan", "tblSymbolPending", "tblSymbolState"})
         Statement(journal, QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))).run();
     Statement(journal, QStringLiteral("INSERT INTO tblSymbolPending (DreamID) "
                                       "SELECT ID FROM tblDreams"))
@@ -300,12 +354,13 @@ bool SymbolIndex::followDictionary(Connection& journal, const SymbolVocabulary& 
     return changed;
 }
 
-void SymbolIndex::indexEntries(Connection& journal, const SymbolVocabulary& vocabulary,
-                               const std::vector<qint64>& ids)
+int SymbolIndex::indexEntries(Connection& journal, const SymbolVocabulary& vocabulary,
+                              const std::vector<qint64>& ids)
 {
+    int indexed = 0;
     AtomicTransaction transaction(journal);
     Statement waiting(journal, pendingColumns + QStringLiteral("WHERE p.DreamID = ?"));
-    Writer writer(journal);
+    Writer writer(journal, true);
     for (const qint64 id : ids) {
         waiting.run({id});
         if (waiting.eof())
@@ -313,12 +368,15 @@ void SymbolIndex::indexEntries(Connection& journal, const SymbolVocabulary& voca
         const Entry entry = entryAt(waiting);
         waiting.reset(); // done reading before its row is written
         writer.reindex(entry, vocabulary);
+        ++indexed;
     }
     transaction.commit();
+    return indexed;
 }
 
 bool SymbolIndex::catchUp(Connection& journal, const SymbolVocabulary& vocabulary,
-                          const Progress& progress, const Stop& stop)
+                          const Progress& progress, const Stop& stop,
+                          std::chrono::milliseconds stepTime)
 {
     const qint64 total = backlog(journal);
     qint64 done = 0;
@@ -329,18 +387,25 @@ bool SymbolIndex::catchUp(Connection& journal, const SymbolVocabulary& vocabular
     };
     if (progress)
         progress(0, total);
-    if (!lookForNewSymbols(journal, vocabulary, advanced, stop))
-        return false;
-    if (!indexPending(journal, vocabulary, advanced, stop))
-        return false;
-    if (progress)
+    // Much work: the rows first, then the summary in one pass, also when stopped half-way. The
+    // mark says so to a later catch-up should the program end before.
+    const bool bulk = total >= SymbolIndex::bulkWork;
+    if (bulk)
+        markSummaryStale(journal);
+    const bool complete = lookForNewSymbols(journal, vocabulary, !bulk, advanced, stop, stepTime) &&
+                          indexPending(journal, vocabulary, !bulk, advanced, stop, stepTime);
+    if (summaryStale(journal))
+        summarise(journal);
+    if (complete && progress)
         progress(total, total);
-    return true;
+    return complete;
 }
 
 qint64 SymbolIndex::backlog(Connection& journal)
 {
-    return single(journal, QStringLiteral("SELECT count(*) FROM tblSymbolPending")) +
+    // A summary to make again counts as one piece of work.
+    return (summaryStale(journal) ? 1 : 0) +
+           single(journal, QStringLiteral("SELECT count(*) FROM tblSymbolPending")) +
            single(journal, QStringLiteral("SELECT count(*) FROM tblDreams WHERE ID > (SELECT "
                                           "min(ScannedTo) FROM tblSymbolScan) AND ID NOT IN "
                                           "(SELECT DreamID FROM tblSymbolPending)"));

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -35,13 +36,21 @@ public:
     // and new ones are noted to be looked for in the entries indexed before. True when anything
     // changed.
     static bool followDictionary(Connection& journal, const SymbolVocabulary& vocabulary);
-    // Indexes those of the given entries that wait for it (deleted ones lose their rows).
-    static void indexEntries(Connection& journal, const SymbolVocabulary& vocabulary,
-                             const std::vector<qint64>& ids);
+    // Indexes those of the given entries that wait for it (deleted ones lose their rows); returns
+    // how many did.
+    static int indexEntries(Connection& journal, const SymbolVocabulary& vocabulary,
+                            const std::vector<qint64>& ids);
+    // How long one step of a catch-up works before its transaction is committed and `stop` asked.
+    static constexpr std::chrono::milliseconds defaultStep{200};
+    // From this much work on, a catch-up writes the rows first and makes the symbols' summary
+    // afterwards in one pass (also when stopped), rather than keeping it up to date row by row.
+    static constexpr qint64 bulkWork = 1000;
+
     // All work left: new symbols looked for in entries indexed before, then every entry waiting.
     // True when the index is complete; false when `stop` ended it first.
     static bool catchUp(Connection& journal, const SymbolVocabulary& vocabulary,
-                        const Progress& progress = {}, const Stop& stop = {});
+                        const Progress& progress = {}, const Stop& stop = {},
+                        std::chrono::milliseconds stepTime = defaultStep);
     // The number of entries still to index or to look through for new symbols; 0 when complete.
     static qint64 backlog(Connection& journal);
 };

@@ -90,8 +90,8 @@ void SymbolIndexer::run()
                 return;
             std::swap(work, m_work);
         }
-        bool complete = false;
         try {
+            bool complete = false;
             if (!journal)
                 journal = std::make_unique<Connection>(m_journalPath);
             if (!dictionary)
@@ -105,27 +105,30 @@ void SymbolIndexer::run()
                 work.catchUp = false;
             }
             if (!work.any()) {
-                finish(false, false);
+                finish(false, false, false);
                 continue;
             }
             // The dictionary is read again only when it changed; the index follows it then.
             const Connection::ChangeStamp stamp = dictionary->changeStamp();
+            bool changed = made;
             if (!vocabulary || !(stamp == dictionaryRead)) {
                 vocabulary = readVocabulary(*dictionary);
                 dictionaryRead = stamp;
-                SymbolIndex::followDictionary(*journal, *vocabulary);
+                changed = SymbolIndex::followDictionary(*journal, *vocabulary) || changed;
             } else if (made) {
                 SymbolIndex::followDictionary(*journal, *vocabulary);
             }
             if (!work.ids.empty())
-                SymbolIndex::indexEntries(*journal, *vocabulary, work.ids);
-            if (work.catchUp)
+                changed = SymbolIndex::indexEntries(*journal, *vocabulary, work.ids) > 0 || changed;
+            if (work.catchUp) {
+                changed = SymbolIndex::backlog(*journal) > 0 || changed;
                 complete = SymbolIndex::catchUp(
                     *journal, *vocabulary,
                     [this](qint64 done, qint64 total) { Q_EMIT progressed(done, total); }, stopped);
-            else
+            } else {
                 complete = SymbolIndex::backlog(*journal) == 0;
-            finish(complete, work.catchUp && !complete && m_cancel);
+            }
+            finish(complete, work.catchUp && !complete && m_cancel, changed);
         } catch (const DbError& error) {
             {
                 const std::lock_guard lock(m_mutex);
@@ -136,12 +139,12 @@ void SymbolIndexer::run()
     }
 }
 
-void SymbolIndexer::finish(bool complete, bool cancelled)
+void SymbolIndexer::finish(bool complete, bool cancelled, bool changed)
 {
     {
         const std::lock_guard lock(m_mutex);
         m_busy = m_work.any();
     }
     if (!m_stop)
-        Q_EMIT finished(complete, cancelled);
+        Q_EMIT finished(complete, cancelled, changed);
 }

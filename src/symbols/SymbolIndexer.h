@@ -38,8 +38,8 @@ Q_SIGNALS:
     // During a catch-up: entries done so far, and in all.
     void progressed(qint64 done, qint64 total);
     // After each piece of work: whether the index is now complete (false where the journal has
-    // none yet), and whether a catch-up was cancelled.
-    void finished(bool complete, bool cancelled);
+    // none yet), whether a catch-up was cancelled, and whether the work changed the index.
+    void finished(bool complete, bool cancelled, bool changed);
     // Work that failed, with the reason; the index stays as the last finished step left it.
     void failed(const QString& message);
 
@@ -51,7 +51,7 @@ private:
         bool any() const { return catchUp || !ids.empty(); }
     };
     void run();
-    void finish(bool complete, bool cancelled);
+    void finish(bool complete, bool cancelled, bool changed);
 
     const QString m_journalPath;
     const QString m_dictionaryPath;

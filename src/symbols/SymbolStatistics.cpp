@@ -41,10 +41,12 @@ std::vector<SymbolStatistics::Symbol> SymbolStatistics::symbols(const SymbolVoca
 {
     std::vector<Symbol> result;
     std::vector<int> rowOf(std::size_t(vocabulary.size()), -1);
+    // Read in key order and matched in one pass: no text is made or hashed per row.
+    SymbolVocabulary::SortedLookup lookup(vocabulary);
     for (Cursor rs(m_journal, QStringLiteral("SELECT Keyword, Dreams, FirstDate, LastDate "
-                                             "FROM tblSymbolSummary"));
+                                             "FROM tblSymbolSummary ORDER BY Keyword"));
          !rs.eof(); rs.moveNext()) {
-        const std::optional<int> symbol = vocabulary.find(rs.text(0));
+        const std::optional<int> symbol = lookup.find(rs.utf8(0));
         if (!symbol)
             continue; // no longer in the dictionary
         rowOf[std::size_t(*symbol)] = int(result.size());
@@ -61,11 +63,9 @@ std::vector<SymbolStatistics::Symbol> SymbolStatistics::symbols(const SymbolVoca
         result[std::size_t(rowOf[std::size_t(*symbol)])].trend[std::size_t(month)] = rs.integer(3);
     }
 
-    // Keys are folded, so their order is the keywords' order without regard to letter case.
-    std::sort(result.begin(), result.end(), [&](const Symbol& a, const Symbol& b) {
-        if (a.dreams != b.dreams)
-            return a.dreams > b.dreams;
-        return vocabulary.key(a.symbol) < vocabulary.key(b.symbol);
+    // Symbols are numbered in the dictionary's order, so ties keep the order of the keywords.
+    std::sort(result.begin(), result.end(), [](const Symbol& a, const Symbol& b) {
+        return a.dreams != b.dreams ? a.dreams > b.dreams : a.symbol < b.symbol;
     });
     return result;
 }
@@ -131,9 +131,9 @@ SymbolStatistics::MonthlyTop SymbolStatistics::monthlyTop(const SymbolVocabulary
             present.push_back(symbol);
     }
     const auto before = [&](int a, int b) {
-        if (totals[std::size_t(a)] != totals[std::size_t(b)])
-            return totals[std::size_t(a)] > totals[std::size_t(b)];
-        return vocabulary.key(a) < vocabulary.key(b);
+        return totals[std::size_t(a)] != totals[std::size_t(b)]
+                   ? totals[std::size_t(a)] > totals[std::size_t(b)]
+                   : a < b;
     };
     const auto kept = present.begin() + std::min<std::ptrdiff_t>(count, std::ssize(present));
     std::partial_sort(present.begin(), kept, present.end(), before);

@@ -46,7 +46,8 @@ public:
     // `journal` must outlive this object.
     explicit SymbolStatistics(Connection& journal);
 
-    // Every symbol in the journal: most dreams first, then by keyword.
+    // Every symbol in the journal: most dreams first, then in the vocabulary's order (the
+    // dictionary's, for a vocabulary made from it).
     std::vector<Symbol> symbols(const SymbolVocabulary& vocabulary, QDate today) const;
     // The dreams holding the symbol with this key, newest first.
     std::vector<Dream> dreamsWith(const QString& key) const;

@@ -33,6 +33,21 @@ void SymbolVocabulary::index()
         }
         m_symbolOfKeyword.push_back(symbol - 1);
     }
+    m_keysInByteOrder.reserve(std::size_t(m_keys.size()));
+    for (int symbol = 0; symbol < int(m_keys.size()); ++symbol)
+        m_keysInByteOrder.emplace_back(m_keys[symbol].toStdString(), symbol);
+    // std::string compares as unsigned bytes, as SQLite compares text.
+    std::sort(m_keysInByteOrder.begin(), m_keysInByteOrder.end());
+}
+
+std::optional<int> SymbolVocabulary::SortedLookup::find(QByteArrayView key)
+{
+    const std::string_view wanted(key.data(), std::size_t(key.size()));
+    while (m_at < m_keys.size() && std::string_view(m_keys[m_at].first) < wanted)
+        ++m_at;
+    if (m_at < m_keys.size() && std::string_view(m_keys[m_at].first) == wanted)
+        return m_keys[m_at].second;
+    return std::nullopt;
 }
 
 std::optional<int> SymbolVocabulary::find(const QString& key) const

@@ -2,10 +2,12 @@
 
 #include "interpretation/KeywordMatcher.h"
 
+#include <QByteArrayView>
 #include <QHash>
 #include <QStringList>
 
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,6 +36,20 @@ public:
     // ascending symbol; symbols that do not occur are left out.
     std::vector<std::pair<int, int>> count(QStringView text) const;
 
+    // Looks symbols up by keys given in ascending order of their UTF-8 bytes (SQLite's order of
+    // text): one pass over a whole sorted list, where a hash lookup per key would cost more.
+    class SortedLookup final {
+    public:
+        explicit SortedLookup(const SymbolVocabulary& vocabulary)
+            : m_keys(vocabulary.m_keysInByteOrder)
+        {}
+        std::optional<int> find(QByteArrayView key);
+
+    private:
+        const std::vector<std::pair<std::string, int>>& m_keys;
+        std::size_t m_at = 0;
+    };
+
     // The vocabulary of some of these symbols only (in the order given, each once); its symbol i
     // is this vocabulary's symbols[i].
     SymbolVocabulary subset(const std::vector<int>& symbols) const;
@@ -46,5 +62,6 @@ private:
     std::vector<int> m_symbolOfKeyword;
     std::vector<int> m_firstKeyword;
     QStringList m_keys;
-    QHash<QString, int> m_symbolOfKey; // symbol + 1
+    QHash<QString, int> m_symbolOfKey;                          // symbol + 1
+    std::vector<std::pair<std::string, int>> m_keysInByteOrder; // (UTF-8 key, symbol)
 };

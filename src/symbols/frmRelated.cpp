@@ -47,8 +47,8 @@ frmRelated::frmRelated(Databases& databases, SymbolIndexer& indexer,
 
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     connect(lvRelated, &DreamList::dreamActivated, this, &frmRelated::dreamActivated);
-    connect(&m_indexer, &SymbolIndexer::finished, this, [this] {
-        if (m_indexing && isVisible())
+    connect(&m_indexer, &SymbolIndexer::finished, this, [this](bool complete) {
+        if (m_indexing && complete && isVisible())
             fill();
     });
     connect(&m_indexer, &SymbolIndexer::failed, this, [this](const QString& message) {

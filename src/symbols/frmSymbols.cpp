@@ -104,9 +104,19 @@ void frmSymbols::buildControls()
     tblSymbols->horizontalHeader()->setStretchLastSection(false);
     tblSymbols->horizontalHeader()->setSectionResizeMode(SymbolTableModel::Symbol,
                                                          QHeaderView::Stretch);
-    tblSymbols->setSortingEnabled(true);
-    // Most dreams first, as the statistics come.
-    tblSymbols->sortByColumn(SymbolTableModel::Dreams, Qt::DescendingOrder);
+    // Sorted by a click on a column's header. The statistics come most dreams first, so that
+    // order needs no sorting: a long list opens at once.
+    QHeaderView* header = tblSymbols->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(SymbolTableModel::Dreams, Qt::DescendingOrder);
+    connect(header, &QHeaderView::sortIndicatorChanged, this,
+            [this](int column, Qt::SortOrder order) {
+                if (column == SymbolTableModel::Dreams && order == Qt::DescendingOrder)
+                    m_filtered->sort(-1);
+                else
+                    m_filtered->sort(column, order);
+            });
 
     auto* details = new QWidget(splSymbols);
     auto* detailRows = new QVBoxLayout(details);
@@ -156,6 +166,11 @@ void frmSymbols::buildControls()
     connect(lvRelatedDreams, &DreamList::dreamActivated, this, &frmSymbols::dreamActivated);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_chart, &SymbolChart::rangeChanged, this, &frmSymbols::drawChart);
+    // Drawn when looked at: opening the window on its list does not wait for the chart.
+    connect(tabSymbols, &QTabWidget::currentChanged, this, [this] {
+        if (m_chartStale && tabSymbols->currentWidget() == m_chart)
+            drawChart();
+    });
 }
 
 void frmSymbols::showEvent(QShowEvent* event)
@@ -224,12 +239,15 @@ void frmSymbols::refresh()
                                        .arg(count);
     choose(chosen);
     tellNote();
-    drawChart();
+    m_chartStale = true;
+    if (tabSymbols->currentWidget() == m_chart)
+        drawChart();
 }
 
 // The chart over the months picked; at first, the last twelve months of the journal.
 void frmSymbols::drawChart()
 {
+    m_chartStale = false;
     if (!m_failure.isEmpty() || !m_dictionary) {
         m_chart->showNothing(m_failure);
         return;
@@ -277,14 +295,16 @@ void frmSymbols::indexing(qint64 done, qint64 total)
     tellNote();
 }
 
-void frmSymbols::indexed(bool complete, bool cancelled)
+void frmSymbols::indexed(bool complete, bool cancelled, bool changed)
 {
     m_indexNote = cancelled  ? QStringLiteral("Indexing was cancelled: the lists may be "
                                                "incomplete until it is done.")
                   : complete ? QString()
                              : QStringLiteral("Some dreams are not indexed yet.");
-    if (isVisible())
+    if (changed && isVisible())
         refresh();
+    else
+        tellNote();
 }
 
 void frmSymbols::symbolChosen()

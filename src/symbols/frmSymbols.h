@@ -52,7 +52,7 @@ private:
     void symbolChosen();
     void dreamChosen();
     void indexing(qint64 done, qint64 total);
-    void indexed(bool complete, bool cancelled);
+    void indexed(bool complete, bool cancelled, bool changed);
     void tellNote();
     void drawChart();
     QString chosenKey() const;
@@ -79,4 +79,5 @@ private:
     DreamList* lvRelatedDreams = nullptr;
     SymbolChart* m_chart = nullptr;
     bool m_chartRangeSet = false;
+    bool m_chartStale = true;
 };

@@ -59,8 +59,11 @@ private Q_SLOTS:
     void removedKeywordLeavesTheStatistics();
     void renamedKeywordIsFoundAfresh();
     void stoppedCatchUpStaysConsistentAndResumes();
+    void bulkWorkMakesTheSummaryInOnePass();
+    void summaryLeftUnfinishedIsMadeAgain();
     void missingPartMeansARebuild();
     void hostileKeywordsAreValues();
+    void statisticsFindKeysInEveryScript();
     void trendCoversTheLastTwelveMonths();
     void dreamsWithASymbolNewestFirst();
     void monthlyTopTen();
@@ -335,7 +338,10 @@ void TestSymbolIndex::stoppedCatchUpStaysConsistentAndResumes()
     QVERIFY(SymbolIndex::prepare(*m_connection));
     SymbolIndex::followDictionary(*m_connection, m_vocabulary);
     int steps = 0;
-    QVERIFY(!SymbolIndex::catchUp(*m_connection, m_vocabulary, {}, [&] { return steps++ == 1; }));
+    // A batch a step; stopped before the second.
+    QVERIFY(!SymbolIndex::catchUp(
+        *m_connection, m_vocabulary, {}, [&] { return steps++ == 1; },
+        std::chrono::milliseconds(0)));
     const qint64 left = SymbolIndex::backlog(*m_connection);
     QVERIFY2(left > 0 && left < 450, qPrintable(QString::number(left)));
     // What is done is whole: each summary counts the rows there are.
@@ -347,6 +353,47 @@ void TestSymbolIndex::stoppedCatchUpStaysConsistentAndResumes()
     QVERIFY(SymbolIndex::catchUp(*m_connection, m_vocabulary));
     QCOMPARE(describe(stats(m_vocabulary), m_vocabulary),
              (QStringList{u"cat 450 20000101-20191228"_s, u"dog 150 20000101-20190428"_s}));
+}
+
+void TestSymbolIndex::bulkWorkMakesTheSummaryInOnePass()
+{
+    TestEnvironment::exec(
+        m_journal,
+        u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1200) "
+        "INSERT INTO tblDreams (Year, Month, Day, JournalName, JournalText) "
+        "SELECT 2000 + i % 20, 1 + i % 12, 1 + i % 28, 'Entry ' || i, "
+        "'A cat' || CASE WHEN i % 4 = 0 THEN ' and a dog' ELSE '' END FROM n"_s);
+    QVERIFY(SymbolIndex::prepare(*m_connection));
+    SymbolIndex::followDictionary(*m_connection, m_vocabulary);
+    QVERIFY(SymbolIndex::backlog(*m_connection) >= SymbolIndex::bulkWork);
+    int steps = 0;
+    QVERIFY(!SymbolIndex::catchUp(
+        *m_connection, m_vocabulary, {}, [&] { return steps++ == 2; },
+        std::chrono::milliseconds(0)));
+    // Stopped half-way, the summary still counts exactly the rows written.
+    QCOMPARE(count(u"SELECT Dreams FROM tblSymbolSummary WHERE Keyword = 'cat'"_s), 400);
+    QCOMPARE(count(u"SELECT Dreams FROM tblSymbolSummary WHERE Keyword = 'dog'"_s), 100);
+    QCOMPARE(count(u"SELECT count(*) FROM tblSymbolState"_s), 0);
+    QCOMPARE(SymbolIndex::backlog(*m_connection), 800);
+
+    QVERIFY(SymbolIndex::catchUp(*m_connection, m_vocabulary));
+    QCOMPARE(describe(stats(m_vocabulary), m_vocabulary),
+             (QStringList{u"cat 1200 20000101-20191228"_s, u"dog 300 20000101-20160925"_s}));
+}
+
+void TestSymbolIndex::summaryLeftUnfinishedIsMadeAgain()
+{
+    add(2008, 3, 5, u"Garden"_s, u"A cat and a dog."_s);
+    add(2009, 4, 6, u"Walk"_s, u"A dog."_s);
+    catchUp(m_vocabulary);
+    // As a program ended in the middle of bulk work leaves it.
+    TestEnvironment::exec(m_journal, u"INSERT INTO tblSymbolState VALUES ('SummaryStale', 1)"_s);
+    TestEnvironment::exec(m_journal, u"UPDATE tblSymbolSummary SET Dreams = 99"_s);
+    QCOMPARE(SymbolIndex::backlog(*m_connection), 1);
+    QVERIFY(SymbolIndex::catchUp(*m_connection, m_vocabulary));
+    QCOMPARE(SymbolIndex::backlog(*m_connection), 0);
+    QCOMPARE(describe(stats(m_vocabulary), m_vocabulary),
+             (QStringList{u"dog 2 20080305-20090406"_s, u"cat 1 20080305-20080305"_s}));
 }
 
 void TestSymbolIndex::missingPartMeansARebuild()
@@ -371,9 +418,21 @@ void TestSymbolIndex::hostileKeywordsAreValues()
     add(2008, 3, 5, u"Quotes"_s, u"I don't know: x'); DROP TABLE tblDreams; -- 100% a cat"_s);
     catchUp(odd);
     QCOMPARE(describe(stats(odd), odd),
-             (QStringList{u"cat 1 20080305-20080305"_s, u"don't 1 20080305-20080305"_s,
-                          u"x'); DROP TABLE tblDreams; -- 1 20080305-20080305"_s}));
+             (QStringList{u"don't 1 20080305-20080305"_s,
+                          u"x'); DROP TABLE tblDreams; -- 1 20080305-20080305"_s,
+                          u"cat 1 20080305-20080305"_s}));
     QCOMPARE(SymbolStatistics(*m_connection).dreamsWith(odd.key(1)).size(), std::size_t(1));
+}
+
+void TestSymbolIndex::statisticsFindKeysInEveryScript()
+{
+    // Keys are read in the order SQLite sorts their bytes, and matched with the dictionary's.
+    add(2008, 3, 5, u"Sea"_s, u"Η θάλασσα, a white horse and a CAT."_s);
+    add(2009, 4, 6, u"Dog"_s, u"Собака и θάλασσα."_s);
+    catchUp(m_vocabulary);
+    QCOMPARE(describe(stats(m_vocabulary), m_vocabulary),
+             (QStringList{u"θάλασσα 2 20080305-20090406"_s, u"cat 1 20080305-20080305"_s,
+                          u"white horse 1 20080305-20080305"_s, u"собака 1 20090406-20090406"_s}));
 }
 
 void TestSymbolIndex::trendCoversTheLastTwelveMonths()

@@ -16,6 +16,7 @@ namespace {
 struct Told {
     QList<QPair<qint64, qint64>> progress;
     QList<QPair<bool, bool>> finished; // (complete, cancelled)
+    QList<bool> changed;
     QStringList failures;
 };
 
@@ -26,8 +27,9 @@ void listen(SymbolIndexer& indexer, QObject& receiver, Told& told)
                          told.progress.append({done, total});
                      });
     QObject::connect(&indexer, &SymbolIndexer::finished, &receiver,
-                     [&told](bool complete, bool cancelled) {
+                     [&told](bool complete, bool cancelled, bool changed) {
                          told.finished.append({complete, cancelled});
+                         told.changed.append(changed);
                      });
     QObject::connect(&indexer, &SymbolIndexer::failed, &receiver,
                      [&told](const QString& message) { told.failures.append(message); });
@@ -116,9 +118,15 @@ void TestSymbolIndexer::catchUpMakesTheIndexWithProgress()
     QVERIFY(m_told.failures.isEmpty());
     QCOMPARE(m_told.progress.first(), (QPair<qint64, qint64>{0, 450}));
     QCOMPARE(m_told.progress.last(), (QPair<qint64, qint64>{450, 450}));
-    QVERIFY(m_told.progress.size() >= 4); // told after every step
+    for (qsizetype i = 1; i < m_told.progress.size(); ++i)
+        QVERIFY(m_told.progress[i].first >= m_told.progress[i - 1].first);
     QCOMPARE(query(u"SELECT Dreams FROM tblSymbolSummary WHERE Keyword = 'cat'"_s), 450);
     QCOMPARE(query(u"SELECT Dreams FROM tblSymbolSummary WHERE Keyword = 'dog'"_s), 225);
+    // Asked again with nothing to do: done, and said to have changed nothing.
+    indexer->catchUp();
+    QTRY_COMPARE(m_told.finished.size(), 2);
+    QCOMPARE(m_told.finished.last(), (QPair<bool, bool>{true, false}));
+    QCOMPARE(m_told.changed, (QList<bool>{true, false}));
 }
 
 void TestSymbolIndexer::cancelledCatchUpResumesWhenAskedAgain()
