@@ -28,8 +28,8 @@ const QStringList schema{
     QStringLiteral("CREATE TABLE IF NOT EXISTS tblSymbolIndex (DreamID INTEGER NOT NULL, "
                    "Keyword TEXT NOT NULL, Occurrences INTEGER NOT NULL, "
                    "DreamDate INTEGER NOT NULL, PRIMARY KEY (DreamID, Keyword)) WITHOUT ROWID"),
-    QStringLiteral("CREATE INDEX IF NOT EXISTS idxSymbolIndexKeyword ON tblSymbolIndex "
-                   "(Keyword, DreamDate, DreamID)"),
+    QStringLiteral("CREATE INDEX IF NOT EXISTS idxSymbolIndexKeyword ON tblSymbolIndex (Keyword, "
+                   "DreamDate, DreamID)"),
     QStringLiteral("CREATE TABLE IF NOT EXISTS tblSymbolSummary (Keyword TEXT PRIMARY KEY, "
                    "Dreams INTEGER NOT NULL, FirstDate INTEGER NOT NULL, "
                    "LastDate INTEGER NOT NULL) WITHOUT ROWID"),
@@ -86,11 +86,10 @@ struct Entry {
 class Writer final {
 public:
     Writer(Connection& journal, bool keepSummary)
-        : m_keepSummary(keepSummary)
+        : m_journal(journal)
+        , m_keepSummary(keepSummary)
         , m_rowsOf(journal, QStringLiteral("SELECT Keyword FROM tblSymbolIndex WHERE DreamID = ?"))
         , m_dropRows(journal, QStringLiteral("DELETE FROM tblSymbolIndex WHERE DreamID = ?"))
-        , m_addRow(journal, QStringLiteral("INSERT OR IGNORE INTO tblSymbolIndex (DreamID, "
-                                           "Keyword, Occurrences, DreamDate) VALUES (?, ?, ?, ?)"))
         , m_countIn(journal,
                     QStringLiteral("INSERT INTO tblSymbolSummary (Keyword, Dreams, FirstDate, "
                                    "LastDate) VALUES (?1, 1, ?2, ?2) ON CONFLICT (Keyword) DO "
@@ -103,23 +102,26 @@ public:
                                      "LastDate) SELECT Keyword, count(*), min(DreamDate), "
                                      "max(DreamDate) FROM tblSymbolIndex WHERE Keyword = ? "
                                      "GROUP BY Keyword"))
-        , m_indexed(journal, QStringLiteral("DELETE FROM tblSymbolPending WHERE DreamID = ?"))
     {}
 
-    // The entry's rows made afresh from its text (none when it was deleted).
+    // The entry's rows made afresh from its text (none when it was deleted). The caller takes it
+    // off the list of entries waiting.
     void reindex(const Entry& entry, const SymbolVocabulary& vocabulary)
     {
         QStringList before;
         for (m_rowsOf.run({entry.id}); !m_rowsOf.eof(); m_rowsOf.moveNext())
             before.append(m_rowsOf.text(0));
-        m_dropRows.run({entry.id});
+        if (!before.isEmpty())
+            m_dropRows.run({entry.id});
         if (entry.exists) {
-            const QSet<QString> had(before.cbegin(), before.cend());
-            for (const auto& [symbol, times] : vocabulary.count(entry.text)) {
-                const QString& key = vocabulary.key(symbol);
-                m_addRow.run({entry.id, key, qint64(times), entry.date});
-                if (m_keepSummary && !had.contains(key))
-                    m_countIn.run({key, entry.date});
+            const auto counts = vocabulary.count(entry.text);
+            addRows(entry, counts, vocabulary);
+            if (m_keepSummary) {
+                const QSet<QString> had(before.cbegin(), before.cend());
+                for (const auto& [symbol, times] : counts) {
+                    if (!had.contains(vocabulary.key(symbol)))
+                        m_countIn.run({vocabulary.key(symbol), entry.date});
+                }
             }
         }
         // A symbol the entry had may have lost a dream, or its first or last date.
@@ -129,25 +131,65 @@ public:
             m_dropSummary.run({key});
             m_summarise.run({key});
         }
-        m_indexed.run({entry.id});
     }
 
     // A row for a symbol new to the index, unless the entry has it already.
     void add(const Entry& entry, const QString& key, int times)
     {
-        if (m_addRow.run({entry.id, key, qint64(times), entry.date}) > 0 && m_keepSummary)
+        if (rowsInserter(1, true).run({entry.id, key, qint64(times), entry.date}) > 0 &&
+            m_keepSummary)
             m_countIn.run({key, entry.date});
     }
 
 private:
+    // An entry's rows, several to a statement: most of the cost of a row is running a statement.
+    void addRows(const Entry& entry, const std::vector<std::pair<int, int>>& counts,
+                 const SymbolVocabulary& vocabulary)
+    {
+        for (std::size_t from = 0; from < counts.size(); from += rowsAtOnce) {
+            const std::size_t rows = std::min(rowsAtOnce, counts.size() - from);
+            std::vector<Statement::Value> values;
+            values.reserve(rows * 4);
+            for (std::size_t i = from; i < from + rows; ++i) {
+                values.emplace_back(entry.id);
+                values.emplace_back(vocabulary.key(counts[i].first));
+                values.emplace_back(qint64(counts[i].second));
+                values.emplace_back(entry.date);
+            }
+            rowsInserter(rows, false).run(values);
+        }
+    }
+
+    Statement& rowsInserter(std::size_t rows, bool ignoreExisting)
+    {
+        auto& made = ignoreExisting ? m_insertOrIgnore : m_insert;
+        if (made.size() < rows)
+            made.resize(rows);
+        std::unique_ptr<Statement>& statement = made[rows - 1];
+        if (!statement) {
+            QStringList tuples;
+            for (std::size_t i = 0; i < rows; ++i)
+                tuples.append(QStringLiteral("(?, ?, ?, ?)"));
+            statement = std::make_unique<Statement>(
+                m_journal, QStringLiteral("INSERT %1 INTO tblSymbolIndex (DreamID, Keyword, "
+                                          "Occurrences, DreamDate) VALUES %2")
+                               .arg(ignoreExisting ? QStringLiteral("OR IGNORE") : QString(),
+                                    tuples.join(QStringLiteral(", "))));
+        }
+        return *statement;
+    }
+
+    static constexpr std::size_t rowsAtOnce = 16;
+    Connection& m_journal;
     const bool m_keepSummary;
     Statement m_rowsOf;
     Statement m_dropRows;
-    Statement m_addRow;
     Statement m_countIn;
     Statement m_dropSummary;
     Statement m_summarise;
-    Statement m_indexed;
+    // By number of rows, made when first needed.
+    std::vector<std::unique_ptr<Statement>> m_insert;
+    std::vector<std::unique_ptr<Statement>> m_insertOrIgnore;
 };
 
 Entry entryAt(const Statement& rs)
@@ -165,7 +207,7 @@ const QString pendingColumns =
 // that last about `stepTime` (a batch at least). `next` reads the batch after an ID; `finish` runs
 // inside the last step. False when stopped between steps.
 bool inSteps(Connection& journal, Statement& next, const std::function<void(const Entry&)>& write,
-             const std::function<void(qint64 lastId)>& stepDone,
+             const std::function<void(qint64 after, qint64 lastId)>& stepDone,
              const std::function<void()>& finish, const std::function<void(qint64)>& done,
              const SymbolIndex::Stop& stop, std::chrono::milliseconds stepTime, qint64 after)
 {
@@ -174,6 +216,7 @@ bool inSteps(Connection& journal, Statement& next, const std::function<void(cons
             return false;
         AtomicTransaction transaction(journal);
         const auto started = std::chrono::steady_clock::now();
+        const qint64 stepAfter = after;
         qint64 written = 0;
         bool last = false;
         do {
@@ -188,7 +231,7 @@ bool inSteps(Connection& journal, Statement& next, const std::function<void(cons
             written += qint64(batch.size());
         } while (!last && std::chrono::steady_clock::now() - started < stepTime);
         if (written > 0 && stepDone)
-            stepDone(after);
+            stepDone(stepAfter, after);
         if (last && finish)
             finish();
         transaction.commit();
@@ -205,10 +248,17 @@ bool indexPending(Connection& journal, const SymbolVocabulary& vocabulary, bool 
 {
     Statement next(journal, pendingColumns +
                                 QStringLiteral("WHERE p.DreamID > ? ORDER BY p.DreamID LIMIT ?"));
+    // The entries of a step are all those waiting in its range of IDs: nothing else writes the
+    // journal while the step holds its lock.
+    Statement indexed(journal, QStringLiteral("DELETE FROM tblSymbolPending "
+                                              "WHERE DreamID > ? AND DreamID <= ?"));
     Writer writer(journal, keepSummary);
     return inSteps(
-        journal, next, [&](const Entry& entry) { writer.reindex(entry, vocabulary); }, {}, {}, done,
-        stop, stepTime, beforeAnyId);
+        journal, next, [&](const Entry& entry) { writer.reindex(entry, vocabulary); },
+        [&](qint64 after, qint64 lastId) {
+            indexed.run({after, lastId});
+        },
+        {}, done, stop, stepTime, beforeAnyId);
 }
 
 // Symbols added to the dictionary, looked for in the entries indexed before they came (entries
@@ -247,7 +297,7 @@ bool lookForNewSymbols(Connection& journal, const SymbolVocabulary& vocabulary, 
             for (const auto& [symbol, times] : looked.count(entry.text))
                 writer.add(entry, looked.key(symbol), times);
         },
-        [&](qint64 lastId) { advance.run({lastId}); }, [&] { finished.run(); }, done, stop,
+        [&](qint64, qint64 lastId) { advance.run({lastId}); }, [&] { finished.run(); }, done, stop,
         stepTime, after);
 }
 
@@ -257,19 +307,28 @@ bool summaryStale(Connection& journal)
                                           "WHERE Name = 'SummaryStale'")) > 0;
 }
 
-void markSummaryStale(Connection& journal)
+const QString createKeywordIndex = QStringLiteral(
+    "CREATE INDEX IF NOT EXISTS idxSymbolIndexKeyword ON tblSymbolIndex (Keyword, DreamDate, "
+    "DreamID)");
+
+// Bulk work to come: the index by symbol goes until it is done, since keeping it sorted while
+// rows come in entry by entry would cost more than sorting them once afterwards.
+void beginBulk(Connection& journal)
 {
     AtomicTransaction transaction(journal);
     Statement(journal, QStringLiteral("INSERT OR REPLACE INTO tblSymbolState (Name, Value) "
                                       "VALUES ('SummaryStale', 1)"))
         .run();
+    Statement(journal, QStringLiteral("DROP INDEX IF EXISTS idxSymbolIndexKeyword")).run();
     transaction.commit();
 }
 
-// Every symbol's summary made afresh from the rows, in one pass over the index by symbol.
-void summarise(Connection& journal)
+// The index by symbol made again where it went, and every symbol's summary made afresh from the
+// rows in one pass over it.
+void endBulk(Connection& journal)
 {
     AtomicTransaction transaction(journal);
+    Statement(journal, createKeywordIndex).run();
     Statement(journal, QStringLiteral("DELETE FROM tblSymbolSummary")).run();
     Statement(journal, QStringLiteral("INSERT INTO tblSymbolSummary (Keyword, Dreams, FirstDate, "
                                       "LastDate) SELECT Keyword, count(*), min(DreamDate), "
@@ -357,9 +416,10 @@ bool SymbolIndex::followDictionary(Connection& journal, const SymbolVocabulary& 
 int SymbolIndex::indexEntries(Connection& journal, const SymbolVocabulary& vocabulary,
                               const std::vector<qint64>& ids)
 {
-    int indexed = 0;
+    int count = 0;
     AtomicTransaction transaction(journal);
     Statement waiting(journal, pendingColumns + QStringLiteral("WHERE p.DreamID = ?"));
+    Statement indexed(journal, QStringLiteral("DELETE FROM tblSymbolPending WHERE DreamID = ?"));
     Writer writer(journal, true);
     for (const qint64 id : ids) {
         waiting.run({id});
@@ -368,10 +428,11 @@ int SymbolIndex::indexEntries(Connection& journal, const SymbolVocabulary& vocab
         const Entry entry = entryAt(waiting);
         waiting.reset(); // done reading before its row is written
         writer.reindex(entry, vocabulary);
-        ++indexed;
+        indexed.run({id});
+        ++count;
     }
     transaction.commit();
-    return indexed;
+    return count;
 }
 
 bool SymbolIndex::catchUp(Connection& journal, const SymbolVocabulary& vocabulary,
@@ -387,15 +448,16 @@ bool SymbolIndex::catchUp(Connection& journal, const SymbolVocabulary& vocabular
     };
     if (progress)
         progress(0, total);
-    // Much work: the rows first, then the summary in one pass, also when stopped half-way. The
-    // mark says so to a later catch-up should the program end before.
+    // Much work: the rows first, then the index by symbol and the summary in one pass each, also
+    // when stopped half-way. Should the program end before, the mark has a later catch-up make
+    // the summary, and a missing index has prepare() make everything afresh.
     const bool bulk = total >= SymbolIndex::bulkWork;
     if (bulk)
-        markSummaryStale(journal);
+        beginBulk(journal);
     const bool complete = lookForNewSymbols(journal, vocabulary, !bulk, advanced, stop, stepTime) &&
                           indexPending(journal, vocabulary, !bulk, advanced, stop, stepTime);
     if (summaryStale(journal))
-        summarise(journal);
+        endBulk(journal);
     if (complete && progress)
         progress(total, total);
     return complete;

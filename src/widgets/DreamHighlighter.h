@@ -36,7 +36,8 @@ public:
 // marks live in the paragraphs' layouts, not in the document: they are never part of the text, so
 // never stored, printed or saved, and undo does not see them. Where marks of several sources meet,
 // their formats merge in the order the sources were added, a later source's properties winning.
-// Resting the pointer on marked text shows what its marks stand for.
+// Resting the pointer on marked text shows what its marks stand for. Each paragraph's marks are
+// kept in its user data (QTextBlock::userData), which the highlighter owns.
 class DreamHighlighter final : public QSyntaxHighlighter {
     Q_OBJECT
 public:

@@ -374,6 +374,7 @@ void TestSymbolIndex::bulkWorkMakesTheSummaryInOnePass()
     QCOMPARE(count(u"SELECT Dreams FROM tblSymbolSummary WHERE Keyword = 'cat'"_s), 400);
     QCOMPARE(count(u"SELECT Dreams FROM tblSymbolSummary WHERE Keyword = 'dog'"_s), 100);
     QCOMPARE(count(u"SELECT count(*) FROM tblSymbolState"_s), 0);
+    QVERIFY(SymbolIndex::exists(*m_connection));
     QCOMPARE(SymbolIndex::backlog(*m_connection), 800);
 
     QVERIFY(SymbolIndex::catchUp(*m_connection, m_vocabulary));
