@@ -94,6 +94,23 @@ struct Case {
     std::optional<double> target; // none: shown for information
 };
 
+// A program and its baseline run alternately in one benchmark: the ratio is the median of the
+// rounds' ratios, shown with their spread.
+struct PairedCase {
+    QString label;
+    QString benchmark;
+    Goal goal;
+    std::optional<double> target;
+    // Compares the program's extra time over the baseline (ratio - 1) with the target.
+    bool share = false;
+    bool microseconds = false;
+};
+
+QString microseconds(double milliseconds)
+{
+    return QString::number(milliseconds * 1000, 'f', 0) + QStringLiteral(" µs");
+}
+
 using Table = QList<QStringList>;
 
 } // namespace
@@ -239,6 +256,83 @@ int main(int argc, char* argv[])
         table.append({each.label, duration(run.value(QLatin1String("program_ms")).toDouble()),
                       duration(run.value(QLatin1String("baseline_ms")).toDouble()),
                       number(ratio) + unit, spread, target, met});
+    }
+
+    const QList<PairedCase> pairedCases{
+        {QStringLiteral("Live marks, a keystroke in 300 words × 50,000 keywords: the highlighter's "
+                        "work (with Qt's relayout for it), vs the editor's own cost of the "
+                        "keystroke"),
+         QStringLiteral("symbols_keystroke"), Goal::AtMost, 0.5, false, true},
+        {QStringLiteral("Live marks: the marks' own pass over that paragraph (the matcher), vs the "
+                        "keystroke"),
+         QStringLiteral("symbols_keystroke_pass"),
+         Goal::AtMost,
+         {},
+         false,
+         true},
+        {QStringLiteral("Live marks: the whole keystroke with the marks on, vs with them off"),
+         QStringLiteral("symbols_keystroke_whole"),
+         Goal::AtMost,
+         {},
+         false,
+         true},
+        {QStringLiteral("Symbol index build, 20,000 entries × 50,000 keywords, vs the matcher over "
+                        "every text"),
+         QStringLiteral("symbols_build"), Goal::AtMost, 1.5},
+        {QStringLiteral("Symbols window opened with the index, vs statistics recomputed from the "
+                        "texts"),
+         QStringLiteral("symbols_window"), Goal::Faster, 50},
+        {QStringLiteral("Saving a 300-word entry, index in place (the window's wait), vs "
+                        "analysing it"),
+         QStringLiteral("symbols_save"), Goal::AtMost, 2},
+        {QStringLiteral("Saving until the index has the entry, vs saving without an index"),
+         QStringLiteral("symbols_save_indexed"),
+         Goal::AtMost,
+         {}},
+        {QStringLiteral("The index's own work for that save (its thread, one synced "
+                        "transaction), vs the analysis of its text (core)"),
+         QStringLiteral("symbols_save_index"),
+         Goal::AtMost,
+         {}},
+        {QStringLiteral("Related dreams for one entry, vs comparing it with every entry's text"),
+         QStringLiteral("symbols_related"), Goal::Faster, 20},
+    };
+    for (const PairedCase& each : pairedCases) {
+        if (!results.contains(each.benchmark)) {
+            table.append({each.label, QStringLiteral("no result"), QStringLiteral("no result"),
+                          QString(), QString(), QStringLiteral("error")});
+            complete = false;
+            continue;
+        }
+        const QJsonObject fields = results.value(each.benchmark).fields;
+        const auto field = [&](const char* name) {
+            return fields.value(QLatin1String(name)).toDouble();
+        };
+        const bool faster = each.goal == Goal::Faster;
+        // Faster: the baseline's time over the program's, so the lowest program ratio is the
+        // highest speed-up.
+        const double ratio = faster ? 1 / field("ratio_median") : field("ratio_median");
+        const double low = faster ? 1 / field("ratio_max") : field("ratio_min");
+        const double high = faster ? 1 / field("ratio_min") : field("ratio_max");
+        const double value = each.share ? ratio - 1 : ratio;
+        const auto shown = [&](double ms) {
+            return each.microseconds ? microseconds(ms) : duration(ms);
+        };
+        QString target = QStringLiteral("(for information)");
+        QString met = QStringLiteral("—");
+        if (each.target) {
+            target = (faster ? QStringLiteral("≥ ") : QStringLiteral("≤ ")) +
+                     QString::number(*each.target) + QStringLiteral("×") +
+                     (faster ? QStringLiteral(" faster") : QString());
+            met = (faster ? value >= *each.target : value <= *each.target) ? QStringLiteral("yes")
+                                                                           : QStringLiteral("NO");
+        }
+        table.append(
+            {each.label, shown(field("program_ms")), shown(field("baseline_ms")),
+             factor(value) + (faster ? QStringLiteral(" faster") : QString()) +
+                 QStringLiteral(" (rounds %1–%2)")
+                     .arg(factor(each.share ? low - 1 : low), factor(each.share ? high - 1 : high)),
+             target, met});
     }
 
     // Counted, not timed.

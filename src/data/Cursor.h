@@ -31,8 +31,7 @@ public:
     // The field as a whole number (0 for NULL) or as text (empty for NULL).
     qint64 integer(int column) const;
     QString text(int column) const;
-    // The field's text as SQLite keeps it (UTF-8), without decoding it; valid until the cursor
-    // moves on.
+    // The field's text as SQLite holds it, in UTF-8, without a copy: valid until the cursor moves.
     QByteArrayView utf8(int column) const;
 
 private:

@@ -34,6 +34,9 @@ public:
     int size() const { return static_cast<int>(m_keywords.size()); }
     const QString& keyword(int record) const { return m_keywords[record]; }
     const QString& description(int record) const { return m_descriptions[record]; }
+    // Every record's keyword in dictionary order, and the matcher over them (record i is index i).
+    const QStringList& keywords() const { return m_keywords; }
+    const KeywordMatcher& matcher() const { return m_matcher; }
 
 private:
     QStringList m_keywords;

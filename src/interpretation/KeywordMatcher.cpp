@@ -248,6 +248,18 @@ KeywordMatcher::KeywordMatcher(const QStringList& keywords)
     m_index = std::move(index);
 }
 
+QString KeywordMatcher::foldedKey(QStringView keyword)
+{
+    const QString keywordComposed = keyword.toString().normalized(QString::NormalizationForm_C);
+    const char16_t* units = QStringView(keywordComposed).utf16();
+    std::u16string key;
+    key.reserve(std::size_t(keywordComposed.size()));
+    for (qsizetype i = 0, step = 0; i < keywordComposed.size(); i += step)
+        appendCodePoint(key, caseFolded(codePointAt(units, keywordComposed.size(), i, step)));
+    // Not fromUtf16, which would take a leading U+FEFF for a byte order mark and drop it.
+    return QString(reinterpret_cast<const QChar*>(key.data()), qsizetype(key.size()));
+}
+
 bool KeywordMatcher::isWordCharacter(char32_t codePoint)
 {
     // No combining mark lies below U+0300; this spares the table lookup for ASCII separators.

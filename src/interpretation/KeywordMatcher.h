@@ -37,6 +37,11 @@ public:
     // Letters, digits (any Unicode number) and combining marks; everything else separates words.
     static bool isWordCharacter(char32_t codePoint);
 
+    // The keyword as the matcher compares it: composed, case-folded, separators kept. Two
+    // keywords with the same key match the same text; a key stays valid while the dictionary
+    // around it changes.
+    static QString foldedKey(QStringView keyword);
+
 private:
     struct Index;
     std::vector<KeywordMatch> findAllComposed(QStringView text) const;

@@ -3,6 +3,7 @@
 #include "data/Connection.h"
 #include "data/Cursor.h"
 #include "data/DbError.h"
+#include "data/Transaction.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -51,39 +52,6 @@ void run(Connection& journal, const QString& sql, const QVariantList& values = {
     if (!query.exec())
         throw DbError::fromQuery(QStringLiteral("Cannot index"), journal.path(), query.lastError());
 }
-
-// One transaction that either stores everything or nothing: rolled back unless committed.
-class AllOrNothing final {
-public:
-    explicit AllOrNothing(Connection& journal)
-        : m_journal(journal)
-    {
-        // Immediate: the entries read to make the index cannot change before it is written.
-        run(m_journal, QStringLiteral("BEGIN IMMEDIATE"));
-    }
-    ~AllOrNothing()
-    {
-        if (!m_open)
-            return;
-        QSqlQuery rollback(m_journal.database());
-        // Nothing was stored; a failed rollback leaves SQLite to undo the rest when the
-        // connection closes, which it does with the journal file either way.
-        if (!rollback.exec(QStringLiteral("ROLLBACK")))
-            qWarning("The search index's transaction could not be rolled back: %s",
-                     qPrintable(rollback.lastError().text()));
-    }
-    Q_DISABLE_COPY_MOVE(AllOrNothing)
-
-    void commit()
-    {
-        run(m_journal, QStringLiteral("COMMIT"));
-        m_open = false;
-    }
-
-private:
-    Connection& m_journal;
-    bool m_open = true;
-};
 
 qint64 count(Connection& journal, const QString& sql)
 {
@@ -182,7 +150,7 @@ bool JournalSearch::prepare(Connection& journal, Method method, const Progress& 
 
 void JournalSearch::rebuild(Connection& journal, const Progress& progress)
 {
-    AllOrNothing transaction(journal);
+    AtomicTransaction transaction(journal);
     run(journal, createIndex);
     run(journal,
         QStringLiteral("INSERT INTO tblDreamsSearch(tblDreamsSearch) VALUES ('delete-all')"));

@@ -18,8 +18,14 @@
 #include "spelling/Spelling.h"
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
+#include "symbols/SymbolDictionary.h"
+#include "symbols/SymbolIndexer.h"
+#include "symbols/SymbolMarks.h"
+#include "symbols/frmRelated.h"
+#include "symbols/frmSymbols.h"
 #include "widgets/DatabaseAction.h"
 #include "widgets/DesignedButton.h"
+#include "widgets/DreamHighlighter.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/Named.h"
 #include "widgets/Twips.h"
@@ -38,6 +44,7 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
@@ -52,6 +59,7 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QTimer>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -169,6 +177,7 @@ frmMain::frmMain(Databases& databases, Platform platform, QWidget* parent)
     Form_Load();
     prepareSearch();
     watchForDrafts();
+    buildSymbols();
     // Then where the user left it, always within the screen.
     WindowMemory(m_platform.settings, QStringLiteral("MainWindow")).restore(*this, memoryParts());
     fitOnScreen(*this);
@@ -184,6 +193,11 @@ frmMain::~frmMain() = default;
 int frmMain::matcherBuilds() const
 {
     return m_dictionary ? m_dictionary->builds() : 0;
+}
+
+bool frmMain::symbolIndexBusy() const
+{
+    return m_indexer && m_indexer->isBusy();
 }
 
 void frmMain::buildControls()
@@ -252,6 +266,7 @@ void frmMain::buildControls()
     cmdAnalyze->setFont(bold(cmdAnalyze->font()));
     updateDictionaryButton =
         button(QStringLiteral("Update Dream Dictionary"), "Command1", 1995, 375, client);
+    cmdRelated = button(QStringLiteral("&Related Dreams"), "cmdRelated", 1995, 375, client);
 
     ucDTP = named(new DatePicker(m_platform.clock, client), "ucDTP");
 
@@ -334,6 +349,7 @@ void frmMain::buildControls()
     auto* analysisButtons = new QHBoxLayout;
     analysisButtons->addStretch(1);
     analysisButtons->addWidget(updateDictionaryButton);
+    analysisButtons->addWidget(cmdRelated);
     analysisButtons->addWidget(cmdAnalyze);
 
     // The dream over its results, across a splitter.
@@ -408,7 +424,7 @@ void frmMain::setTabOrder()
                                 cmdNewJournal, cmdSave, cmdDelete, lvKeywords, cmdAnalyze, cmdNav1,
                                 donateButton, cmdCancel, ucDTP, updateDictionaryButton,
                                 // Added after the designed order, which they leave as it was.
-                                searchPanel};
+                                searchPanel, cmdRelated};
     // A control made of several (the date picker) takes its stops in their own order.
     QList<QWidget*> stops;
     for (QWidget* widget : order) {
@@ -510,6 +526,10 @@ void frmMain::addShortcuts()
 
 bool frmMain::eventFilter(QObject* watched, QEvent* event)
 {
+    // The editor is enabled as an entry is shown or begun: the marks take the dictionary then.
+    if (watched == rtbJournalText && event->type() == QEvent::EnabledChange &&
+        rtbJournalText->isEnabled())
+        refreshSymbolMarks();
     if (watched == lvKeywords->viewport() && event->type() == QEvent::Resize)
         fitMeaningColumn();
     if (event->type() == QEvent::ShortcutOverride) {
@@ -900,6 +920,7 @@ void frmMain::showStored(qint64 id)
     m_shownContents = editorContents();
     searchPanel->refresh(id);
     discardDraft();
+    indexSymbolsOf(id);
 }
 
 void frmMain::requeryJournal()
@@ -956,6 +977,7 @@ void frmMain::cmdDelete_Click()
         return;
     }
     rs.clearFilter();
+    indexSymbolsOf(key.mid(1).toLongLong());
     requeryJournal();
     EnableJournalEditor(false);
     ClearJournalEditor();
@@ -1048,6 +1070,8 @@ void frmMain::closeEvent(QCloseEvent* event)
         return;
     }
     WindowMemory(m_platform.settings, QStringLiteral("MainWindow")).save(*this, memoryParts());
+    if (m_symbolsWindow)
+        m_symbolsWindow->close(); // remembers where it was left
     archive().backUpOnClose();
     event->accept();
 }
@@ -1080,6 +1104,10 @@ void frmMain::importUpdateFile(const QString& fileName)
     frmKeyUpdate::importFile(m_db, m_platform, fileName, this, [this](int added) {
         tell(added == 1 ? QStringLiteral("Added 1 keyword to the dream dictionary.")
                         : QStringLiteral("Added %1 keywords to the dream dictionary.").arg(added));
+        if (rtbJournalText->isEnabled())
+            refreshSymbolMarks(); // the new keywords are marked at once
+        // Where the journal has a symbol index, the new keywords are looked for in it.
+        m_indexer->catchUp(false);
     });
 }
 
@@ -1364,6 +1392,204 @@ void frmMain::mnuCheckIndex_Click()
     m_platform.messages.show(this, MessageBoxRequest{text, AppInfo::applicationTitle(),
                                                      QMessageBox::Information, QMessageBox::Ok,
                                                      QMessageBox::Ok});
+}
+
+namespace {
+
+const QString markSymbolsSetting = QStringLiteral("MarkSymbolsWhileWriting");
+
+} // namespace
+
+void frmMain::buildSymbols()
+{
+    m_highlighter = new DreamHighlighter(*rtbJournalText);
+    m_symbolMarks = &m_highlighter->addSource(std::make_unique<SymbolMarks>());
+    const QVariant marking = m_platform.settings.value(markSymbolsSetting);
+    m_symbolMarks->setEnabled(!marking.isValid() || marking.toBool());
+
+    // Between the Search and Help menus.
+    mnuView = named(new QMenu(QStringLiteral("&View"), this), "mnuView");
+    // After Search, before the Spelling menu where there is one, then Help.
+    menuBar()->insertMenu(mnuSpelling ? mnuSpelling->menuAction() : mnuHelp->menuAction(), mnuView);
+    mnuMarkSymbols =
+        named(mnuView->addAction(QStringLiteral("&Mark Symbols While Writing")), "mnuMarkSymbols");
+    mnuMarkSymbols->setCheckable(true);
+    mnuMarkSymbols->setChecked(m_symbolMarks->isEnabled());
+    connect(mnuMarkSymbols, &QAction::toggled, this, &frmMain::mnuMarkSymbols_Click);
+    named(mnuView->addSeparator(), "mnuViewSep");
+    mnuSymbols = named(mnuView->addAction(QStringLiteral("&Symbols")), "mnuSymbols");
+    mnuSymbols->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(mnuSymbols, &QAction::triggered, this, &frmMain::mnuSymbols_Click);
+    mnuRelated = named(mnuView->addAction(QStringLiteral("&Related Dreams")), "mnuRelated");
+    mnuRelated->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
+    connect(mnuRelated, &QAction::triggered, this, &frmMain::mnuRelated_Click);
+    connect(cmdRelated, &QPushButton::clicked, this, &frmMain::mnuRelated_Click);
+    cmdRelated->setToolTip(QStringLiteral("Dreams sharing the most of this dream's symbols (%1)")
+                               .arg(mnuRelated->shortcut().toString(QKeySequence::NativeText)));
+
+    m_indexer = std::make_unique<SymbolIndexer>(m_db.cnDreams().path(), m_db.cnKeywords().path());
+    connect(m_indexer.get(), &SymbolIndexer::progressed, this, &frmMain::symbolIndexing);
+    connect(m_indexer.get(), &SymbolIndexer::finished, this, &frmMain::symbolIndexDone);
+    connect(m_indexer.get(), &SymbolIndexer::failed, this, [this](const QString& message) {
+        statusBar()->removeWidget(symbolProgress);
+        tell(QStringLiteral("The symbol index could not be brought up to date: %1").arg(message));
+    });
+
+    symbolProgress = named(new QWidget(statusBar()), "symbolProgress");
+    auto* progressRow = new QHBoxLayout(symbolProgress);
+    progressRow->setContentsMargins(0, 0, 0, 0);
+    progressRow->addWidget(new QLabel(QStringLiteral("Indexing symbols"), symbolProgress));
+    prgSymbolIndex = named(new QProgressBar(symbolProgress), "prgSymbolIndex");
+    prgSymbolIndex->setRange(0, 100);
+    prgSymbolIndex->setMaximumWidth(Twips::px(2000));
+    progressRow->addWidget(prgSymbolIndex);
+    auto* cancel = named(new QToolButton(symbolProgress), "cmdCancelSymbolIndex");
+    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setAutoRaise(true);
+    // No taller than a line of the status bar.
+    const int line = statusBar()->fontMetrics().height();
+    prgSymbolIndex->setMaximumHeight(line);
+    cancel->setMaximumHeight(line + 2);
+    cancel->setToolTip(QStringLiteral("Stop indexing; it goes on when the symbols are next "
+                                      "asked for"));
+    progressRow->addWidget(cancel);
+    connect(cancel, &QToolButton::clicked, m_indexer.get(), &SymbolIndexer::cancel);
+    // In the status bar only while indexing, so that the window keeps its designed size.
+    symbolProgress->hide();
+}
+
+std::shared_ptr<const SymbolDictionary> frmMain::symbolDictionary()
+{
+    const DreamDictionary* dictionary = dictionaryQuietly();
+    if (!dictionary)
+        return nullptr;
+    if (!m_symbolDictionary || m_dictionary->builds() != m_symbolDictionaryBuild) {
+        m_symbolDictionary = std::make_shared<const SymbolDictionary>(*dictionary);
+        m_symbolDictionaryBuild = m_dictionary->builds();
+    }
+    return m_symbolDictionary;
+}
+
+void frmMain::mnuSymbols_Click()
+{
+    if (!m_symbolsWindow) {
+        m_symbolsWindow = new frmSymbols(
+            m_db, m_platform, *m_indexer, [this] { return symbolDictionary(); }, this);
+        connect(m_symbolsWindow, &frmSymbols::dreamActivated, this, &frmMain::symbolDreamChosen);
+    }
+    m_symbolsWindow->show();
+    m_symbolsWindow->raise();
+    m_symbolsWindow->activateWindow();
+}
+
+void frmMain::mnuRelated_Click()
+{
+    if (!rtbJournalText->isEnabled()) {
+        m_platform.messages.show(
+            this, MessageBoxRequest{QStringLiteral("Show or write a dream first: its related "
+                                                   "dreams are those sharing its symbols."),
+                                    AppInfo::applicationTitle(), QMessageBox::Information,
+                                    QMessageBox::Ok, QMessageBox::Ok});
+        return;
+    }
+    if (!m_relatedWindow) {
+        m_relatedWindow = new frmRelated(
+            m_db, *m_indexer, [this] { return symbolDictionary(); }, this);
+        connect(m_relatedWindow, &frmRelated::dreamActivated, this, &frmMain::symbolDreamChosen);
+    }
+    const QString name = txtJournalName->text().trimmed();
+    m_relatedWindow->showFor(name.isEmpty() ? QStringLiteral("this dream") : name,
+                             rtbJournalText->toPlainText(), m_shownId);
+}
+
+void frmMain::symbolDreamChosen(qint64 id)
+{
+    raise();
+    activateWindow();
+    if (!maybeSave())
+        return;
+    const DatabaseAction action(m_db);
+    QTreeWidgetItem* node = nodeByKey(QLatin1Char('~') + QString::number(id));
+    if (!node) {
+        reportError(QStringLiteral("The journal entry could not be shown.\n\nThe entry is no "
+                                   "longer in the journal."));
+        return;
+    }
+    for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
+        parent->setExpanded(true);
+    tvDreams->setCurrentItem(node);
+    tvDreams->scrollToItem(node);
+    tvDreams_NodeClick(node);
+}
+
+void frmMain::indexSymbolsOf(qint64 id)
+{
+    m_indexer->indexEntries({id});
+}
+
+void frmMain::symbolIndexing(qint64 done, qint64 total)
+{
+    if (total <= 0 || done >= total)
+        return;
+    prgSymbolIndex->setValue(int(done * 100 / total));
+    if (symbolProgress->isHidden()) {
+        statusBar()->addPermanentWidget(symbolProgress);
+        symbolProgress->show();
+    }
+}
+
+void frmMain::symbolIndexDone(bool /*complete*/, bool cancelled, bool /*changed*/)
+{
+    if (symbolProgress->isHidden())
+        return;
+    statusBar()->removeWidget(symbolProgress);
+    tell(cancelled ? QStringLiteral("Indexing symbols was stopped; it goes on when the symbols "
+                                    "are next asked for.")
+                   : QStringLiteral("The symbol index is up to date."));
+}
+
+const DreamDictionary* frmMain::dictionaryQuietly()
+{
+    Recordset& rsKeywords = m_db.rsKeywords();
+    try {
+        try {
+            rsKeywords.requery();
+        } catch (const DbError& error) {
+            if (rsKeywords.loadCount() == 0)
+                throw;
+            qWarning("The dictionary could not be read again: %s", error.what());
+        }
+        if (!m_dictionary)
+            m_dictionary = std::make_unique<DictionaryCache>(rsKeywords);
+        return &m_dictionary->current();
+    } catch (const DbError& error) {
+        qWarning("The dictionary could not be read: %s", error.what());
+        return nullptr;
+    }
+}
+
+// Gives the marks the dictionary where it changed since they had it, and marks the text again.
+void frmMain::refreshSymbolMarks()
+{
+    if (!m_symbolMarks->isEnabled())
+        return;
+    const DatabaseAction action(m_db);
+    const DreamDictionary* dictionary = dictionaryQuietly();
+    if (!dictionary ||
+        (m_symbolMarks->hasDictionary() && m_dictionary->builds() == m_marksFromBuild))
+        return;
+    m_symbolMarks->setDictionary(*dictionary);
+    m_marksFromBuild = m_dictionary->builds();
+    m_highlighter->refresh();
+}
+
+void frmMain::mnuMarkSymbols_Click(bool checked)
+{
+    m_platform.settings.setValue(markSymbolsSetting, checked);
+    m_symbolMarks->setEnabled(checked);
+    if (checked && rtbJournalText->isEnabled())
+        refreshSymbolMarks();
+    m_highlighter->refresh();
 }
 
 void frmMain::mnuOnline_Click()

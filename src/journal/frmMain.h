@@ -18,6 +18,7 @@ struct Draft;
 class DraftWriter;
 class DreamDictionary;
 class JournalArchive;
+class DreamHighlighter;
 struct EntryToPrint;
 class JournalSearch;
 class JournalTree;
@@ -26,6 +27,7 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QTextEdit;
 class QTextCharFormat;
@@ -37,6 +39,11 @@ class Recordset;
 class DatePicker;
 class SearchPanel;
 class Spelling;
+class SymbolDictionary;
+class SymbolIndexer;
+class SymbolMarks;
+class frmRelated;
+class frmSymbols;
 
 // The main window: the journal tree on the left, the entry editor on the right, the analysis
 // results below it, the links and the menus.
@@ -63,6 +70,8 @@ public:
     void importUpdateFile(const QString& fileName);
     // How many times the dictionary's matcher was built (the analysis reuses it).
     int matcherBuilds() const;
+    // True while the symbol index is being brought up to date on its thread.
+    bool symbolIndexBusy() const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -177,6 +186,24 @@ private:
     void draftFailed(const QString& message);
     void offerDraft();
     void restoreDraft(const Draft& draft);
+    // Symbols across the journal: live marks while writing (the View menu switches them) and
+    // the symbol index behind the Symbols window and related dreams.
+    void buildSymbols();
+    // The dictionary as stored now, read again where it changed; null, with the reason logged,
+    // when it cannot be read. For work the user did not ask for, which must not interrupt.
+    const DreamDictionary* dictionaryQuietly();
+    void refreshSymbolMarks();
+    void mnuMarkSymbols_Click(bool checked);
+    // The dictionary's symbols as the symbol windows read them, made again when it changed.
+    std::shared_ptr<const SymbolDictionary> symbolDictionary();
+    void mnuSymbols_Click();
+    void mnuRelated_Click();
+    // An entry chosen in a symbol window, shown after the unsaved-changes question.
+    void symbolDreamChosen(qint64 id);
+    // Entries saved or deleted, for the symbol index to follow.
+    void indexSymbolsOf(qint64 id);
+    void symbolIndexing(qint64 done, qint64 total);
+    void symbolIndexDone(bool complete, bool cancelled, bool changed);
 
     Databases& m_db;
     Platform m_platform;
@@ -234,6 +261,23 @@ private:
     QPushButton* updateDictionaryButton = nullptr; // object name "Command1"
     LinkLabel* downloadLink = nullptr;             // object name "Label5"
 
+    // Owned by the editor; the marks' source by the highlighter.
+    DreamHighlighter* m_highlighter = nullptr;
+    SymbolMarks* m_symbolMarks = nullptr;
+    // The dictionary build the marks were last given.
+    int m_marksFromBuild = 0;
+    QPushButton* cmdRelated = nullptr;
+    // Keeps the symbol index current on its own thread; made before, and outliving, the windows
+    // that listen to it.
+    std::unique_ptr<SymbolIndexer> m_indexer;
+    std::shared_ptr<const SymbolDictionary> m_symbolDictionary;
+    int m_symbolDictionaryBuild = 0;
+    frmSymbols* m_symbolsWindow = nullptr;
+    frmRelated* m_relatedWindow = nullptr;
+    // In the status bar while the index is being made: how far, and a button to stop.
+    QWidget* symbolProgress = nullptr;
+    QProgressBar* prgSymbolIndex = nullptr;
+
     QMenu* mnuFile = nullptr;
     QAction* mnuImport = nullptr;
     QAction* mnuPreview = nullptr;
@@ -247,6 +291,10 @@ private:
     QAction* mnuFind = nullptr;
     QAction* mnuCheckIndex = nullptr;
     QMenu* mnuSpelling = nullptr;
+    QMenu* mnuView = nullptr;
+    QAction* mnuMarkSymbols = nullptr;
+    QAction* mnuSymbols = nullptr;
+    QAction* mnuRelated = nullptr;
     QMenu* mnuHelp = nullptr;
     QAction* mnuOnline = nullptr;
     QAction* mnuVisit = nullptr;

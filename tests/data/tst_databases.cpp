@@ -1,6 +1,8 @@
 #include "data/DataFolder.h"
 #include "data/Databases.h"
 #include "data/DbError.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 #include "fakes/TestEnvironment.h"
 
 #include <QDir>
@@ -30,6 +32,9 @@ private Q_SLOTS:
     void otherwiseTheUserFolderIsFilledFromTemplates();
     void existingUserJournalIsKept();
     void missingTemplateIsNamed();
+
+    void statementRunsAgainWithOtherValues();
+    void atomicTransactionStoresAllOrNothing();
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
@@ -189,6 +194,62 @@ void TestDatabases::missingTemplateIsNamed()
         QVERIFY2(error.message().contains(templates + QStringLiteral("/Dreams.dll")),
                  qPrintable(error.message()));
     }
+}
+
+void TestDatabases::statementRunsAgainWithOtherValues()
+{
+    Databases db(m_env->freshDatabases());
+    Connection& journal = db.cnDreams();
+    Statement insert(journal, QStringLiteral("INSERT INTO tblDreams (Year, Month, Day, "
+                                             "JournalName, JournalText) VALUES (?, ?, ?, ?, ?)"));
+    QCOMPARE(insert.run({qint64(2008), qint64(3), qint64(5), QStringLiteral("Café"),
+                         QStringLiteral("l'été")}),
+             1);
+    QCOMPARE(insert.run({qint64(2009), qint64(4), qint64(6), QStringLiteral("B"), QString()}), 1);
+    Statement byYear(journal, QStringLiteral("SELECT JournalName, JournalText FROM tblDreams "
+                                             "WHERE Year >= ? ORDER BY ID"));
+    byYear.run({qint64(2008)});
+    QCOMPARE(byYear.text(0), QStringLiteral("Café"));
+    QCOMPARE(byYear.text(1), QStringLiteral("l'été"));
+    byYear.moveNext();
+    QCOMPARE(byYear.text(0), QStringLiteral("B"));
+    byYear.moveNext();
+    QVERIFY(byYear.eof());
+    byYear.run({qint64(2009)});
+    QCOMPARE(byYear.text(0), QStringLiteral("B"));
+    // A failure names the file and SQLite's reason.
+    try {
+        insert.run({qint64(2009), qint64(13), qint64(6), QStringLiteral("C"), QString()});
+        QFAIL("A month of 13 was stored");
+    } catch (const DbError& error) {
+        QVERIFY2(error.message().contains(journal.path()) &&
+                     error.message().contains(QStringLiteral("CHECK")),
+                 qPrintable(error.message()));
+    }
+}
+
+void TestDatabases::atomicTransactionStoresAllOrNothing()
+{
+    Databases db(m_env->freshDatabases());
+    Connection& journal = db.cnDreams();
+    Statement insert(journal, QStringLiteral("INSERT INTO tblDreams (Year, Month, Day, "
+                                             "JournalName) VALUES (2008, 3, 5, ?)"));
+    Statement count(journal, QStringLiteral("SELECT count(*) FROM tblDreams"));
+    QVERIFY_THROWS_EXCEPTION(DbError, [&] {
+        AtomicTransaction transaction(journal);
+        insert.run({QStringLiteral("kept only if committed")});
+        throw DbError(QStringLiteral("a later step failed"));
+    }());
+    count.run();
+    QCOMPARE(count.integer(0), 0);
+    {
+        AtomicTransaction transaction(journal);
+        insert.run({QStringLiteral("one")});
+        insert.run({QStringLiteral("two")});
+        transaction.commit();
+    }
+    count.run();
+    QCOMPARE(count.integer(0), 2);
 }
 
 QTEST_GUILESS_MAIN(TestDatabases)

@@ -246,8 +246,8 @@ void TestFrmMain::menus()
     const auto window = makeWindow();
     QCOMPARE(actionNames(window->menuBar()->actions()),
              (QStringList{QStringLiteral("|&File"), QStringLiteral("|&Search"),
-                          QStringLiteral("|Spe&lling"), QStringLiteral("|&Help"),
-                          QStringLiteral("mnuDonate|Donate")}));
+                          QStringLiteral("|&View"), QStringLiteral("|Spe&lling"),
+                          QStringLiteral("|&Help"), QStringLiteral("mnuDonate|Donate")}));
     auto* file = child<QMenu>(window.get(), "mnuFile");
     auto* help = child<QMenu>(window.get(), "mnuHelp");
     QVERIFY(file && help);
@@ -268,6 +268,10 @@ void TestFrmMain::menus()
     QCOMPARE(actionNames(child<QMenu>(window.get(), "mnuSpelling")->actions()),
              (QStringList{QStringLiteral("mnuCheckSpelling|&Check Spelling as You Type"),
                           QStringLiteral("|&Language")}));
+    QCOMPARE(actionNames(child<QMenu>(window.get(), "mnuView")->actions()),
+             (QStringList{QStringLiteral("mnuMarkSymbols|&Mark Symbols While Writing"),
+                          QStringLiteral("mnuViewSep|-"), QStringLiteral("mnuSymbols|&Symbols"),
+                          QStringLiteral("mnuRelated|&Related Dreams")}));
     QCOMPARE(
         actionNames(help->actions()),
         (QStringList{QStringLiteral("mnuOnline|&Online Help"),

@@ -78,6 +78,7 @@ void TestHeldFiles::init()
     m_fake.messages.shown.clear();
     m_fake.messages.cursors.clear();
     m_fake.messages.answers.clear();
+    m_fake.settings.values.clear();
     m_target = nullptr;
 }
 
@@ -242,8 +243,14 @@ TestHeldFiles::Scenario TestHeldFiles::scenario(const QString& name)
                     QCOMPARE(m_target->childCount(), 1);
                 }};
     if (name == QStringLiteral("analyse"))
-        return {QStringLiteral("keywords.dll"), composeOwl, [click] { click("cmdAnalyze"); },
-                composedOwlKept,
+        return {QStringLiteral("keywords.dll"),
+                [this, composeOwl] {
+                    // Marking symbols while writing reads the dictionary as the entry is begun;
+                    // without it, the analysis is the first to read it.
+                    m_fake.settings.setValue(QStringLiteral("MarkSymbolsWhileWriting"), false);
+                    composeOwl();
+                },
+                [click] { click("cmdAnalyze"); }, composedOwlKept,
                 [this, click] {
                     click("cmdAnalyze");
                     auto* found = m_window->findChild<QTreeWidget*>(QStringLiteral("lvKeywords"));
