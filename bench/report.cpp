@@ -298,41 +298,41 @@ int main(int argc, char* argv[])
          QStringLiteral("symbols_related"), Goal::Faster, 20},
     };
     for (const PairedCase& each : pairedCases) {
-        if (!results.contains(each.benchmark)) {
+        const QJsonObject run = results.value(each.benchmark);
+        if (!run.contains(QLatin1String("rounds"))) {
             table.append({each.label, QStringLiteral("no result"), QStringLiteral("no result"),
-                          QString(), QString(), QStringLiteral("error")});
+                          QString(), QString(), QString(), QStringLiteral("error")});
             complete = false;
             continue;
         }
-        const QJsonObject fields = results.value(each.benchmark).fields;
-        const auto field = [&](const char* name) {
-            return fields.value(QLatin1String(name)).toDouble();
-        };
         const bool faster = each.goal == Goal::Faster;
-        // Faster: the baseline's time over the program's, so the lowest program ratio is the
-        // highest speed-up.
-        const double ratio = faster ? 1 / field("ratio_median") : field("ratio_median");
-        const double low = faster ? 1 / field("ratio_max") : field("ratio_min");
-        const double high = faster ? 1 / field("ratio_min") : field("ratio_max");
-        const double value = each.share ? ratio - 1 : ratio;
-        const auto shown = [&](double ms) {
+        const QString prefix = faster ? QStringLiteral("speedup_") : QStringLiteral("ratio_");
+        // A share compares the program's extra time over the baseline (ratio - 1).
+        const auto counter = [&](const char* name) {
+            const double value = run.value(prefix + QLatin1String(name)).toDouble();
+            return each.share ? value - 1 : value;
+        };
+        const auto shown = [&](const char* name) {
+            const double ms = run.value(QLatin1String(name)).toDouble();
             return each.microseconds ? microseconds(ms) : duration(ms);
         };
+        const double value = counter("median");
+        const QString unit = faster ? QStringLiteral("× faster") : QStringLiteral("×");
+        const QString spread = number(counter("q1")) + QStringLiteral("–") + number(counter("q3")) +
+                               QStringLiteral("; ") + number(counter("min")) + QStringLiteral("–") +
+                               number(counter("max")) + QStringLiteral(" (") +
+                               QString::number(run.value(QLatin1String("rounds")).toInt()) +
+                               QStringLiteral(" pairs)");
         QString target = QStringLiteral("(for information)");
         QString met = QStringLiteral("—");
         if (each.target) {
             target = (faster ? QStringLiteral("≥ ") : QStringLiteral("≤ ")) +
-                     QString::number(*each.target) + QStringLiteral("×") +
-                     (faster ? QStringLiteral(" faster") : QString());
+                     QString::number(*each.target) + unit;
             met = (faster ? value >= *each.target : value <= *each.target) ? QStringLiteral("yes")
                                                                            : QStringLiteral("NO");
         }
-        table.append(
-            {each.label, shown(field("program_ms")), shown(field("baseline_ms")),
-             factor(value) + (faster ? QStringLiteral(" faster") : QString()) +
-                 QStringLiteral(" (rounds %1–%2)")
-                     .arg(factor(each.share ? low - 1 : low), factor(each.share ? high - 1 : high)),
-             target, met});
+        table.append({each.label, shown("program_ms"), shown("baseline_ms"), number(value) + unit,
+                      spread, target, met});
     }
 
     // Counted, not timed.
