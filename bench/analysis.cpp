@@ -1,8 +1,8 @@
 // The dream analysis in the shown main window against the fastest straightforward method (a
-// QString::indexOf loop per keyword), against the described method (a QTextDocument::find loop
-// per keyword), against showing its results alone and against showing the text once; and the
-// matcher's build against reading the keywords. Program and baseline run alternately, round by
-// round (Bench::paired).
+// QString::indexOf loop per keyword), against the first method the analysis used (a
+// QTextDocument::find loop per keyword), against showing its results alone and against showing the
+// text once; and the matcher's build against reading the keywords. Program and baseline run
+// alternately, round by round (Bench::paired).
 
 #include "BenchSupport.h"
 
@@ -164,8 +164,8 @@ int analyseWithIndexOf(QTextEdit& editor, QTreeWidget& list, const Bench::Dictio
     return static_cast<int>(found.rows.size());
 }
 
-// The described analysis: each keyword searched from the start of the document as a whole word
-// with QTextDocument::find, again after each match, every match made bold on its own, and each
+// The analysis as first written: each keyword searched from the start of the document as a whole
+// word with QTextDocument::find, again after each match, every match made bold on its own, and each
 // keyword found listed with its meaning. Returns how many keywords were found.
 int analyseWithFind(QTextEdit& editor, QTreeWidget& list, const Bench::Dictionary& dictionary)
 {

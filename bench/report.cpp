@@ -136,7 +136,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("Analysis, 5,000 words × 5,000 keywords, vs indexOf per keyword"),
          QStringLiteral("analysis5000_vs_indexof"), Goal::Faster, 30},
         {QStringLiteral("Analysis, 5,000 words × 5,000 keywords, vs QTextDocument::find per "
-                        "keyword (the described method)"),
+                        "keyword (the first method the analysis used)"),
          QStringLiteral("analysis5000_vs_find"),
          Goal::Faster,
          {}},
@@ -153,7 +153,7 @@ int main(int argc, char* argv[])
              "Analysis, 300 words × 50,000 keywords, second run, vs indexOf per keyword"),
          QStringLiteral("analysis300_vs_indexof"), Goal::Faster, 100},
         {QStringLiteral("Analysis, 300 words × 50,000 keywords, second run, vs QTextDocument::find "
-                        "per keyword (the described method)"),
+                        "per keyword (the first method the analysis used)"),
          QStringLiteral("analysis300_vs_find"),
          Goal::Faster,
          {}},

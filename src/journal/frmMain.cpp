@@ -484,7 +484,7 @@ void frmMain::connectHandlers()
     searchPanel->setLeaveGuard([this] { return maybeSave(); });
 }
 
-// Standard keys beside the described access keys, which stay as they are. Menu commands show
+// Standard keys beside the designed access keys, which stay as they are. Menu commands show
 // their keys in the menu; a button's key shows in its tooltip and presses it only while it is
 // enabled.
 void frmMain::addShortcuts()

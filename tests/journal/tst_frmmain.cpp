@@ -117,7 +117,7 @@ private Q_SLOTS:
     void linksOpenTheirPages_data();
     void linksOpenTheirPages();
     void aboutBoxLinksOpenTheirPages();
-    void printAsksWithTheDescribedSettings();
+    void printAsksWithTheDesignedSettings();
 
     void treeShowsYearsMonthsAndEntries();
     void yearsAreReadWhenOpened();
@@ -577,7 +577,7 @@ void TestFrmMain::aboutBoxLinksOpenTheirPages()
     QCOMPARE(m_fake.urls.opened, (QList<QUrl>{WebLinks::homePage(), WebLinks::coBrandPage()}));
 }
 
-void TestFrmMain::printAsksWithTheDescribedSettings()
+void TestFrmMain::printAsksWithTheDesignedSettings()
 {
     const auto window = makeWindow();
     m_fake.printing.asked.clear();
