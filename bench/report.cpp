@@ -87,20 +87,13 @@ enum class Goal {
     AtMost, // the program takes at most `target` times the baseline's time
 };
 
+// A program and its baseline run alternately in one benchmark: the ratio is the median of the
+// rounds' ratios, shown with their spread.
 struct Case {
     QString label;
     QString benchmark;
     Goal goal;
     std::optional<double> target; // none: shown for information
-};
-
-// A program and its baseline run alternately in one benchmark: the ratio is the median of the
-// rounds' ratios, shown with their spread.
-struct PairedCase {
-    QString label;
-    QString benchmark;
-    Goal goal;
-    std::optional<double> target;
     // Compares the program's extra time over the baseline (ratio - 1) with the target.
     bool share = false;
     bool microseconds = false;
@@ -225,40 +218,7 @@ int main(int argc, char* argv[])
                  QStringLiteral("Baseline median"), QStringLiteral("Median pair ratio"),
                  QStringLiteral("Spread: IQR; min–max"), QStringLiteral("Target"),
                  QStringLiteral("Met?")}};
-    for (const Case& each : cases) {
-        const QJsonObject run = results.value(each.benchmark);
-        if (!run.contains(QLatin1String("rounds"))) {
-            table.append({each.label, QStringLiteral("no result"), QStringLiteral("no result"),
-                          QString(), QString(), QString(), QStringLiteral("error")});
-            complete = false;
-            continue;
-        }
-        const bool faster = each.goal == Goal::Faster;
-        const QString prefix = faster ? QStringLiteral("speedup_") : QStringLiteral("ratio_");
-        const auto counter = [&](const char* name) {
-            return run.value(prefix + QLatin1String(name)).toDouble();
-        };
-        const double ratio = counter("median");
-        const QString unit = faster ? QStringLiteral("× faster") : QStringLiteral("×");
-        const QString spread = number(counter("q1")) + QStringLiteral("–") + number(counter("q3")) +
-                               QStringLiteral("; ") + number(counter("min")) + QStringLiteral("–") +
-                               number(counter("max")) + QStringLiteral(" (") +
-                               QString::number(run.value(QLatin1String("rounds")).toInt()) +
-                               QStringLiteral(" pairs)");
-        QString target = QStringLiteral("(for information)");
-        QString met = QStringLiteral("—");
-        if (each.target) {
-            target = (faster ? QStringLiteral("≥ ") : QStringLiteral("≤ ")) +
-                     QString::number(*each.target) + unit;
-            met = (faster ? ratio >= *each.target : ratio <= *each.target) ? QStringLiteral("yes")
-                                                                           : QStringLiteral("NO");
-        }
-        table.append({each.label, duration(run.value(QLatin1String("program_ms")).toDouble()),
-                      duration(run.value(QLatin1String("baseline_ms")).toDouble()),
-                      number(ratio) + unit, spread, target, met});
-    }
-
-    const QList<PairedCase> pairedCases{
+    const QList<Case> symbolCases{
         {QStringLiteral("Live marks, a keystroke in 300 words × 50,000 keywords: the highlighter's "
                         "work (with Qt's relayout for it), vs the editor's own cost of the "
                         "keystroke"),
@@ -297,7 +257,7 @@ int main(int argc, char* argv[])
         {QStringLiteral("Related dreams for one entry, vs comparing it with every entry's text"),
          QStringLiteral("symbols_related"), Goal::Faster, 20},
     };
-    for (const PairedCase& each : pairedCases) {
+    for (const Case& each : cases + symbolCases) {
         const QJsonObject run = results.value(each.benchmark);
         if (!run.contains(QLatin1String("rounds"))) {
             table.append({each.label, QStringLiteral("no result"), QStringLiteral("no result"),
