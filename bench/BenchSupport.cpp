@@ -2,6 +2,7 @@
 
 #include "data/Databases.h"
 #include "fakes/TestEnvironment.h"
+#include "journal/frmMain.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeWidget>
 #include <QUuid>
 
 #include <unistd.h>
@@ -199,4 +201,24 @@ void Bench::layOutAndPaint(QTextEdit& editor)
 void Bench::click(QWidget* widget, const QPoint& position)
 {
     QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, position);
+}
+
+void Bench::showEntry(frmMain& window, QTextEdit& editor, qint64 entry)
+{
+    QTreeWidgetItem* node = window.nodeByKey(QLatin1Char('~') + QString::number(entry));
+    if (!node)
+        qFatal("The fixture's journal lacks entry %lld", entry);
+    for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
+        parent->setExpanded(true);
+    QTreeWidget* tree = node->treeWidget();
+    // The tree lays out the expanded nodes, then shows the entry's node away from its edges.
+    settle();
+    tree->scrollToItem(node, QAbstractItemView::PositionAtCenter);
+    settle();
+    // Near the start of the label's visible part: a long label runs past the tree's edges.
+    const QRect label = tree->visualItemRect(node);
+    click(tree->viewport(), QPoint(std::max(label.left(), 0) + 8, label.center().y()));
+    if (editor.toPlainText().isEmpty())
+        qFatal("Clicking entry %lld did not show its text", entry);
+    layOutAndPaint(editor);
 }

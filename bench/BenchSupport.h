@@ -11,6 +11,7 @@
 
 class QPoint;
 class QTextEdit;
+class frmMain;
 class QWidget;
 
 // What every benchmark program shares: the fixtures, a scratch folder, the clock, and the steps
@@ -59,6 +60,9 @@ void settle();
 void layOutAndPaint(QTextEdit& editor);
 // A left click at `position` in `widget`, as the mouse gives it.
 void click(QWidget* widget, const QPoint& position);
+// Clicks entry `entry`'s node in the window's tree, as a user opens it: the editor shows its text
+// afresh, without marks, laid out and painted. Ends the program when the entry does not show.
+void showEntry(frmMain& window, QTextEdit& editor, qint64 entry);
 
 // Times one step for UseManualTime().
 class Stopwatch final {

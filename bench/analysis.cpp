@@ -50,25 +50,7 @@ public:
     Q_DISABLE_COPY_MOVE(AnalysisWindow)
 
     // Clicks the entry's node: the editor shows its text afresh, without marks, laid out.
-    void openEntry()
-    {
-        QTreeWidgetItem* node = m_window->nodeByKey(QLatin1Char('~') + QString::number(m_entry));
-        if (!node)
-            qFatal("The fixture's journal lacks entry %lld", m_entry);
-        for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
-            parent->setExpanded(true);
-        QTreeWidget* tree = node->treeWidget();
-        // The tree lays out the expanded nodes, then shows the entry's node away from its edges.
-        Bench::settle();
-        tree->scrollToItem(node, QAbstractItemView::PositionAtCenter);
-        Bench::settle();
-        // Near the start of the label's visible part: a long label runs past the tree's edges.
-        const QRect label = tree->visualItemRect(node);
-        Bench::click(tree->viewport(), QPoint(std::max(label.left(), 0) + 8, label.center().y()));
-        if (m_editor->toPlainText().isEmpty())
-            qFatal("Clicking entry %lld did not show its text", m_entry);
-        Bench::layOutAndPaint(*m_editor);
-    }
+    void openEntry() { Bench::showEntry(*m_window, *m_editor, m_entry); }
 
     // Presses "Analyze This Dream" and lets the window show the outcome.
     void analyse()

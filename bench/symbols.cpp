@@ -128,20 +128,7 @@ public:
         if (!QTest::qWaitForWindowExposed(m_window.get()))
             qFatal("The main window was not shown");
         m_editor = m_window->findChild<QTextEdit*>(QStringLiteral("rtbJournalText"));
-        QTreeWidgetItem* node = m_window->nodeByKey(QLatin1Char('~') + QString::number(entry));
-        if (!node)
-            qFatal("The fixture's journal lacks entry %lld", entry);
-        for (QTreeWidgetItem* parent = node->parent(); parent; parent = parent->parent())
-            parent->setExpanded(true);
-        QTreeWidget* tree = node->treeWidget();
-        Bench::settle();
-        tree->scrollToItem(node, QAbstractItemView::PositionAtCenter);
-        Bench::settle();
-        const QRect label = tree->visualItemRect(node);
-        Bench::click(tree->viewport(), QPoint(std::max(label.left(), 0) + 8, label.center().y()));
-        if (m_editor->toPlainText().isEmpty())
-            qFatal("Clicking entry %lld did not show its text", entry);
-        Bench::layOutAndPaint(*m_editor);
+        Bench::showEntry(*m_window, *m_editor, entry);
     }
     Q_DISABLE_COPY_MOVE(ShownEntry)
 
