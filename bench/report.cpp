@@ -239,9 +239,14 @@ int main(int argc, char* argv[])
         {QStringLiteral("Symbol index build, 20,000 entries × 50,000 keywords, vs the matcher over "
                         "every text"),
          QStringLiteral("symbols_build"), Goal::AtMost, 1.5},
-        {QStringLiteral("Symbols window opened with the index, vs statistics recomputed from the "
-                        "texts"),
+        {QStringLiteral("Symbols window opened (its first time) with the index, vs statistics "
+                        "recomputed from the texts"),
          QStringLiteral("symbols_window"), Goal::Faster, 50},
+        {QStringLiteral("Symbols window opened again, nothing written meanwhile, vs its first "
+                        "opening"),
+         QStringLiteral("symbols_window_again"),
+         Goal::AtMost,
+         {}},
         {QStringLiteral("Saving a 300-word entry, index in place (the window's wait), vs "
                         "analysing it"),
          QStringLiteral("symbols_save"), Goal::AtMost, 2},

@@ -7,8 +7,9 @@
 //             against the editor's own cost of that keystroke with the marks off; and the whole
 //             keystroke with the marks on against it with them off
 //   build:    making the index for the whole journal, against running the matcher over every text
-//   window:   opening the Symbols window with the index made, against recomputing its statistics
-//             from the texts
+//   window:   opening the Symbols window for the first time with the index made, against
+//             recomputing its statistics from the texts; and opening it again, nothing changed,
+//             against its first opening
 //   save:     saving a 300-word entry through the window with the index in place (what the user
 //             waits for), against analysing that entry through the window; saving until the
 //             index has it, against saving without an index; and the index's own work for the
@@ -347,35 +348,54 @@ recomputeStatistics(Connection& journal, const SymbolVocabulary& vocabulary, QDa
     return result;
 }
 
+// Opens the Symbols window over `shown` and returns the seconds until it is painted with its list;
+// `fresh`: the window is made anew, as on its first opening, else it was closed before.
+double openWindow(ShownEntry& shown, bool fresh, int& rows)
+{
+    if (auto* window = shown.window().findChild<frmSymbols*>()) {
+        window->close();
+        if (fresh)
+            delete window;
+    }
+    Bench::settle();
+    const Bench::Stopwatch stopwatch;
+    shown.child<QAction>("mnuSymbols")->trigger();
+    auto* table = shown.window().findChild<QTableView*>(QStringLiteral("tblSymbols"));
+    Bench::settle(); // painted
+    const double seconds = stopwatch.seconds();
+    rows = table->model()->rowCount();
+    return seconds;
+}
+
+// The window's first opening in a session: made, its statistics read and shown.
 void openSymbolsWindow(benchmark::State& state)
 {
     ShownEntry shown(indexedCopy(QStringLiteral("window")), 1, true);
-    QAction* open = shown.child<QAction>("mnuSymbols");
     const SymbolVocabulary vocabulary = readVocabulary();
     const auto journal = openJournal(indexedJournal());
     int rows = 0;
     std::size_t recomputed = 0;
-    const Bench::TimedRun program = [&] {
-        if (auto* window = shown.window().findChild<frmSymbols*>())
-            window->close();
-        Bench::settle();
-        const Bench::Stopwatch stopwatch;
-        open->trigger();
-        auto* table = shown.window().findChild<QTableView*>(QStringLiteral("tblSymbols"));
-        Bench::settle(); // painted
-        const double seconds = stopwatch.seconds();
-        rows = table->model()->rowCount();
-        return seconds;
-    };
     const Bench::TimedRun baseline = [&] {
         const Bench::Stopwatch stopwatch;
         recomputed = recomputeStatistics(*journal, vocabulary, QDate(2026, 12, 12)).size();
         return stopwatch.seconds();
     };
-    Bench::paired(state, program, baseline);
+    Bench::paired(
+        state, [&] { return openWindow(shown, true, rows); }, baseline);
     if (std::size_t(rows) != recomputed)
         state.SkipWithError("The window lists other symbols than the texts hold");
     state.counters["symbols"] = rows;
+}
+
+// Opening it again after closing it, nothing written meanwhile, against its first opening.
+void reopenSymbolsWindow(benchmark::State& state)
+{
+    ShownEntry shown(indexedCopy(QStringLiteral("window-again")), 1, true);
+    int rows = 0;
+    openWindow(shown, true, rows);
+    Bench::paired(
+        state, [&] { return openWindow(shown, false, rows); },
+        [&] { return openWindow(shown, true, rows); });
 }
 
 // --- Saving one entry against analysing it.
@@ -587,6 +607,7 @@ int main(int argc, char* argv[])
     Bench::pairedRounds(RegisterBenchmark("symbols_keystroke_whole", keystrokeWhole), 41);
     Bench::pairedRounds(RegisterBenchmark("symbols_build", buildIndex), 3);
     Bench::pairedRounds(RegisterBenchmark("symbols_window", openSymbolsWindow), 9);
+    Bench::pairedRounds(RegisterBenchmark("symbols_window_again", reopenSymbolsWindow), 21);
     Bench::pairedRounds(RegisterBenchmark("symbols_save", saveEntry), 21);
     Bench::pairedRounds(RegisterBenchmark("symbols_save_indexed", saveEntryIndexed), 11);
     Bench::pairedRounds(RegisterBenchmark("symbols_save_index", saveIndexWork), 21);

@@ -6,6 +6,7 @@
 
 #include <QDate>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -272,7 +273,8 @@ private:
     std::unique_ptr<SymbolIndexer> m_indexer;
     std::shared_ptr<const SymbolDictionary> m_symbolDictionary;
     int m_symbolDictionaryBuild = 0;
-    frmSymbols* m_symbolsWindow = nullptr;
+    // Kept when closed, so that it opens again at once when nothing changed meanwhile.
+    QPointer<frmSymbols> m_symbolsWindow;
     frmRelated* m_relatedWindow = nullptr;
     // In the status bar while the index is being made: how far, and a button to stop.
     QWidget* symbolProgress = nullptr;

@@ -39,18 +39,40 @@ SymbolStatistics::SymbolStatistics(Connection& journal)
 std::vector<SymbolStatistics::Symbol> SymbolStatistics::symbols(const SymbolVocabulary& vocabulary,
                                                                 QDate today) const
 {
-    std::vector<Symbol> result;
-    std::vector<int> rowOf(std::size_t(vocabulary.size()), -1);
     // Read in key order and matched in one pass: no text is made or hashed per row.
+    struct Row {
+        int symbol;
+        qint64 dreams, firstDate, lastDate;
+    };
+    std::vector<Row> rows;
+    rows.reserve(std::size_t(vocabulary.size()));
     SymbolVocabulary::SortedLookup lookup(vocabulary);
     for (Cursor rs(m_journal, QStringLiteral("SELECT Keyword, Dreams, FirstDate, LastDate "
                                              "FROM tblSymbolSummary ORDER BY Keyword"));
          !rs.eof(); rs.moveNext()) {
-        const std::optional<int> symbol = lookup.find(rs.utf8(0));
-        if (!symbol)
-            continue; // no longer in the dictionary
-        rowOf[std::size_t(*symbol)] = int(result.size());
-        result.push_back({*symbol, rs.integer(1), rs.integer(2), rs.integer(3), {}});
+        if (const std::optional<int> symbol = lookup.find(rs.utf8(0)))
+            rows.push_back({*symbol, rs.integer(1), rs.integer(2), rs.integer(3)});
+        // else no longer in the dictionary
+    }
+    // Most dreams first, ties in the dictionary's order (symbols are numbered in it): placed by
+    // number, then sorted stably by one number each.
+    std::vector<int> rowOf(std::size_t(vocabulary.size()), -1);
+    for (std::size_t row = 0; row < rows.size(); ++row)
+        rowOf[std::size_t(rows[row].symbol)] = int(row);
+    std::vector<std::pair<qint64, int>> order; // (dreams, row)
+    order.reserve(rows.size());
+    for (const int row : rowOf) {
+        if (row >= 0)
+            order.emplace_back(rows[std::size_t(row)].dreams, row);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<Symbol> result;
+    result.reserve(order.size());
+    for (const auto& [dreams, row] : order) {
+        const Row& each = rows[std::size_t(row)];
+        rowOf[std::size_t(each.symbol)] = int(result.size());
+        result.push_back({each.symbol, dreams, each.firstDate, each.lastDate, {}});
     }
 
     const QDate last = monthOf(today);
@@ -62,11 +84,6 @@ std::vector<SymbolStatistics::Symbol> SymbolStatistics::symbols(const SymbolVoca
         const int month = monthsBetween(first, QDate(int(rs.integer(1)), int(rs.integer(2)), 1));
         result[std::size_t(rowOf[std::size_t(*symbol)])].trend[std::size_t(month)] = rs.integer(3);
     }
-
-    // Symbols are numbered in the dictionary's order, so ties keep the order of the keywords.
-    std::sort(result.begin(), result.end(), [](const Symbol& a, const Symbol& b) {
-        return a.dreams != b.dreams ? a.dreams > b.dreams : a.symbol < b.symbol;
-    });
     return result;
 }
 

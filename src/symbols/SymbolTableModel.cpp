@@ -5,6 +5,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <numeric>
 
 void SymbolTableModel::setSymbols(std::vector<SymbolStatistics::Symbol> symbols,
@@ -17,6 +18,18 @@ void SymbolTableModel::setSymbols(std::vector<SymbolStatistics::Symbol> symbols,
     m_firstTrendMonth =
         QDate(lastMonth.year(), lastMonth.month(), 1).addMonths(1 - SymbolStatistics::trendMonths);
     endResetModel();
+}
+
+int SymbolTableModel::rowOf(const QString& key) const
+{
+    if (!m_dictionary)
+        return -1;
+    const std::optional<int> symbol = m_dictionary->vocabulary().find(key);
+    if (!symbol)
+        return -1;
+    const auto found = std::find_if(m_symbols.begin(), m_symbols.end(),
+                                    [&](const auto& each) { return each.symbol == *symbol; });
+    return found == m_symbols.end() ? -1 : int(found - m_symbols.begin());
 }
 
 int SymbolTableModel::rowCount(const QModelIndex& parent) const

@@ -27,6 +27,8 @@ public:
     void setSymbols(std::vector<SymbolStatistics::Symbol> symbols,
                     std::shared_ptr<const SymbolDictionary> dictionary, QDate lastMonth);
     const SymbolStatistics::Symbol& symbolAt(int row) const { return m_symbols[std::size_t(row)]; }
+    // The row of the symbol with this key; -1 when it is not in the table.
+    int rowOf(const QString& key) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;

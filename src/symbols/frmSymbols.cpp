@@ -137,8 +137,11 @@ void frmSymbols::buildControls()
     splSymbols->setStretchFactor(0, 3);
     splSymbols->setStretchFactor(1, 2);
     tabSymbols->addTab(splSymbols, QStringLiteral("&Symbols"));
-    m_chart = named(new SymbolChart(tabSymbols), "pnlSymbolChart");
-    tabSymbols->addTab(m_chart, QStringLiteral("Over &Time"));
+    // The chart is made when first looked at: opening the window does not wait for Qt Charts.
+    m_chartPage = new QWidget(tabSymbols);
+    auto* chartRows = new QVBoxLayout(m_chartPage);
+    chartRows->setContentsMargins(0, 0, 0, 0);
+    tabSymbols->addTab(m_chartPage, QStringLiteral("Over &Time"));
 
     auto* close = named(new QPushButton(QStringLiteral("Close"), this), "cmdClose");
 
@@ -165,10 +168,9 @@ void frmSymbols::buildControls()
     connect(lvSymbolDreams, &DreamList::dreamActivated, this, &frmSymbols::dreamActivated);
     connect(lvRelatedDreams, &DreamList::dreamActivated, this, &frmSymbols::dreamActivated);
     connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_chart, &SymbolChart::rangeChanged, this, &frmSymbols::drawChart);
     // Drawn when looked at: opening the window on its list does not wait for the chart.
     connect(tabSymbols, &QTabWidget::currentChanged, this, [this] {
-        if (m_chartStale && tabSymbols->currentWidget() == m_chart)
+        if (m_chartStale && tabSymbols->currentWidget() == m_chartPage)
             drawChart();
     });
 }
@@ -178,7 +180,10 @@ void frmSymbols::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
-    refresh();
+    // Opened again with nothing changed, the lists are as they were.
+    if (!m_failure.isEmpty() || m_dictionarySource() != m_dictionary ||
+        !(m_db.cnDreams().changeStamp() == m_readStamp) || m_platform.clock.today() != m_readDay)
+        refresh();
     // Made on first use, and brought up to date with what was written since.
     m_indexer.catchUp();
 }
@@ -198,13 +203,15 @@ QString frmSymbols::chosenKey() const
 
 void frmSymbols::choose(const QString& key)
 {
-    for (int row = 0; row < m_filtered->rowCount(); ++row) {
-        const QModelIndex index = m_filtered->index(row, SymbolTableModel::Symbol);
-        if (index.data(SymbolTableModel::KeyRole).toString() == key) {
-            tblSymbols->setCurrentIndex(index);
-            tblSymbols->scrollTo(index);
-            return;
-        }
+    // Looked up in the table's own rows: asking the view for each row's key costs a long list
+    // more than reading it.
+    const int row = key.isEmpty() ? -1 : m_model->rowOf(key);
+    if (const QModelIndex index = m_filtered->mapFromSource(
+            row < 0 ? QModelIndex() : m_model->index(row, SymbolTableModel::Symbol));
+        index.isValid()) {
+        tblSymbols->setCurrentIndex(index);
+        tblSymbols->scrollTo(index);
+        return;
     }
     // The symbol chosen before is gone, or none was: the first is shown.
     if (m_filtered->rowCount() > 0)
@@ -219,6 +226,8 @@ void frmSymbols::refresh()
     m_countNote.clear();
     std::vector<SymbolStatistics::Symbol> symbols;
     m_dictionary = m_dictionarySource();
+    m_readStamp = m_db.cnDreams().changeStamp();
+    m_readDay = m_platform.clock.today();
     if (!m_dictionary) {
         m_failure = QStringLiteral("The dream dictionary could not be read.");
     } else {
@@ -240,13 +249,18 @@ void frmSymbols::refresh()
     choose(chosen);
     tellNote();
     m_chartStale = true;
-    if (tabSymbols->currentWidget() == m_chart)
+    if (tabSymbols->currentWidget() == m_chartPage)
         drawChart();
 }
 
 // The chart over the months picked; at first, the last twelve months of the journal.
 void frmSymbols::drawChart()
 {
+    if (!m_chart) {
+        m_chart = named(new SymbolChart(m_chartPage), "pnlSymbolChart");
+        m_chartPage->layout()->addWidget(m_chart);
+        connect(m_chart, &SymbolChart::rangeChanged, this, &frmSymbols::drawChart);
+    }
     m_chartStale = false;
     if (!m_failure.isEmpty() || !m_dictionary) {
         m_chart->showNothing(m_failure);

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "data/Connection.h"
 #include "platform/Platform.h"
 
+#include <QDate>
 #include <QWidget>
 
 #include <functional>
@@ -63,6 +65,9 @@ private:
     SymbolIndexer& m_indexer;
     DictionarySource m_dictionarySource;
     std::shared_ptr<const SymbolDictionary> m_dictionary;
+    // The journal and the day the lists were read at.
+    Connection::ChangeStamp m_readStamp;
+    QDate m_readDay;
     QString m_indexNote; // what the index is doing
     QString m_countNote; // what the lists hold
     QString m_failure;   // why they could not be read
@@ -77,7 +82,8 @@ private:
     QLabel* lblSymbolMeaning = nullptr;
     DreamList* lvSymbolDreams = nullptr;
     DreamList* lvRelatedDreams = nullptr;
-    SymbolChart* m_chart = nullptr;
+    QWidget* m_chartPage = nullptr;
+    SymbolChart* m_chart = nullptr; // made when first drawn
     bool m_chartRangeSet = false;
     bool m_chartStale = true;
 };

@@ -46,6 +46,8 @@ private Q_SLOTS:
     void activatedDreamIsShownAfterTheQuestion_data();
     void activatedDreamIsShownAfterTheQuestion();
     void savesAndDeletesKeepTheListsCurrent();
+    void reopenedWindowFollowsWhatChangedMeanwhile_data();
+    void reopenedWindowFollowsWhatChangedMeanwhile();
     void importedKeywordsJoinTheLists();
     void chartOfTheTopSymbolsPerMonth();
     void relatedDreamsBesideTheAnalysis();
@@ -85,6 +87,7 @@ void TestSymbolsWindow::init()
     m_fake.messages.shown.clear();
     m_fake.messages.answers.clear();
     m_fake.settings.values.clear();
+    m_fake.clock.date = QDate(2026, 12, 12);
     const auto add = [this](int year, int month, int day, const QString& name,
                             const QString& text) {
         TestEnvironment::addEntry(m_journal, year, month, day, name, text);
@@ -288,6 +291,42 @@ void TestSymbolsWindow::savesAndDeletesKeepTheListsCurrent()
     QTest::mouseClick(m_window->findChild<QPushButton*>(u"cmdDelete"_s), Qt::LeftButton);
     QTRY_COMPARE(rows(),
                  (QStringList{u"cat 3"_s, u"dog 2"_s, u"attic 1"_s, u"house 1"_s, u"river 1"_s}));
+}
+
+void TestSymbolsWindow::reopenedWindowFollowsWhatChangedMeanwhile_data()
+{
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("catsLastYear");
+
+    const QStringList before{u"cat 3"_s,   u"attic 2"_s, u"dog 2"_s,
+                             u"house 1"_s, u"river 1"_s, u"snake 1"_s};
+    QTest::newRow("written by another program")
+        << true << QDate(2026, 12, 12) << before + QStringList{u"whale 1"_s} << 1;
+    // The last twelve months no longer hold November 2026's walk with a cat.
+    QTest::newRow("a new month") << false << QDate(2027, 11, 15) << before << 0;
+}
+
+void TestSymbolsWindow::reopenedWindowFollowsWhatChangedMeanwhile()
+{
+    QFETCH(bool, written);
+    QFETCH(QDate, today);
+    QFETCH(QStringList, expected);
+    QFETCH(int, catsLastYear);
+
+    open();
+    QVERIFY(openSymbols());
+    QTRY_COMPARE(rows().size(), 6);
+    m_symbols->close();
+    QTRY_VERIFY(!m_window->symbolIndexBusy());
+    if (written)
+        TestEnvironment::addEntry(m_journal, 2026, 12, 1, u"Swim"_s, u"A whale."_s);
+    m_fake.clock.date = today;
+
+    QVERIFY(openSymbols(false));
+    QTRY_COMPARE(rows(), expected);
+    QCOMPARE(table->model()->index(0, 4).data().toInt(), catsLastYear);
 }
 
 void TestSymbolsWindow::importedKeywordsJoinTheLists()
