@@ -14,6 +14,7 @@
 #include "journal/SearchPanel.h"
 #include "widgets/Artwork.h"
 #include "widgets/DesignedButton.h"
+#include "widgets/DreamHighlighter.h"
 #include "widgets/LinkLabel.h"
 #include "widgets/Named.h"
 #include "widgets/Twips.h"
@@ -123,6 +124,8 @@ private:
         rtbJournalText->setAcceptRichText(false);
         rtbJournalText->setTabChangesFocus(true);
         rtbJournalText->setEnabled(false);
+        // The live marks, with nothing to mark until a dictionary is read.
+        new DreamHighlighter(*rtbJournalText);
 
         arrangeToggle = button(QStringLiteral("Arrange by Name"), "Check1", 1815, 375, client);
         arrangeToggle->setCheckable(true);
@@ -154,6 +157,7 @@ private:
         cmdAnalyze->setFont(bold(cmdAnalyze->font()));
         updateDictionaryButton =
             button(QStringLiteral("Update Dream Dictionary"), "Command1", 1995, 375, client);
+        cmdRelated = button(QStringLiteral("&Related Dreams"), "cmdRelated", 1995, 375, client);
 
         ucDTP = named(new DatePicker(QDate::currentDate(), client), "ucDTP");
 
@@ -205,7 +209,8 @@ private:
         auto* leftSide = new QWidget(columnSplitter);
         auto* left = new QVBoxLayout(leftSide);
         left->setContentsMargins(0, 0, 0, 0);
-        left->addWidget(new SearchPanel(leftSide), 1);
+        searchPanel = new SearchPanel(leftSide);
+        left->addWidget(searchPanel, 1);
         left->addWidget(tvDreams, 1);
         left->addWidget(arrangeToggle, 0, Qt::AlignHCenter);
 
@@ -234,6 +239,7 @@ private:
         auto* analysisButtons = new QHBoxLayout;
         analysisButtons->addStretch(1);
         analysisButtons->addWidget(updateDictionaryButton);
+        analysisButtons->addWidget(cmdRelated);
         analysisButtons->addWidget(cmdAnalyze);
 
         auto* rightSide = new QWidget(columnSplitter);
@@ -281,6 +287,16 @@ private:
         QMenu* search = named(menuBar()->addMenu(QStringLiteral("&Search")), "mnuSearch");
         named(search->addAction(QStringLiteral("&Find in Journal")), "mnuFind");
         named(search->addAction(QStringLiteral("Check Search &Index")), "mnuCheckIndex");
+        QMenu* view = named(menuBar()->addMenu(QStringLiteral("&View")), "mnuView");
+        QAction* markSymbols =
+            named(view->addAction(QStringLiteral("&Mark Symbols While Writing")), "mnuMarkSymbols");
+        markSymbols->setCheckable(true);
+        markSymbols->setChecked(true);
+        named(view->addSeparator(), "mnuViewSep");
+        named(view->addAction(QStringLiteral("&Symbols")), "mnuSymbols")
+            ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+        named(view->addAction(QStringLiteral("&Related Dreams")), "mnuRelated")
+            ->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R));
         QMenu* spelling = named(menuBar()->addMenu(QStringLiteral("Spe&lling")), "mnuSpelling");
         named(spelling->addAction(QStringLiteral("&Check Spelling as You Type")),
               "mnuCheckSpelling");
@@ -300,7 +316,8 @@ private:
         const QList<QWidget*> order{
             tvDreams,      txtJournalName, rtbJournalText, arrangeToggle, cmdPrint,
             cmdNewJournal, cmdSave,        cmdDelete,      lvKeywords,    cmdAnalyze,
-            cmdNav1,       donateButton,   cmdCancel,      ucDTP,         updateDictionaryButton};
+            cmdNav1,       donateButton,   cmdCancel,      ucDTP,         updateDictionaryButton,
+            searchPanel,   cmdRelated};
         QList<QWidget*> stops;
         for (QWidget* widget : order) {
             if (widget->focusPolicy() & Qt::TabFocus) {
@@ -329,6 +346,8 @@ private:
     int m_meaningWidth = 0;
     QPushButton* cmdAnalyze = nullptr;
     QPushButton* updateDictionaryButton = nullptr;
+    QPushButton* cmdRelated = nullptr;
+    SearchPanel* searchPanel = nullptr;
     DatePicker* ucDTP = nullptr;
     QPushButton* donateButton = nullptr;
     QPushButton* cmdNav1 = nullptr;
