@@ -239,9 +239,19 @@ int main(int argc, char* argv[])
         {QStringLiteral("Symbol index build, 20,000 entries × 50,000 keywords, vs the matcher over "
                         "every text"),
          QStringLiteral("symbols_build"), Goal::AtMost, 1.5},
+        {QStringLiteral("Symbol index build, vs the straightforward index: the matcher, an INSERT "
+                        "per row, the same tables"),
+         QStringLiteral("symbols_build_straight"),
+         Goal::AtMost,
+         {}},
         {QStringLiteral("Symbols window opened (its first time) with the index, vs statistics "
                         "recomputed from the texts"),
          QStringLiteral("symbols_window"), Goal::Faster, 50},
+        {QStringLiteral("Symbols window: its statistics read from the index alone, vs recomputed "
+                        "from the texts"),
+         QStringLiteral("symbols_window_read"),
+         Goal::Faster,
+         {}},
         {QStringLiteral("Symbols window opened again, nothing written meanwhile, vs its first "
                         "opening"),
          QStringLiteral("symbols_window_again"),

@@ -6,10 +6,11 @@
 //   marks:    the highlighter's work for the paragraph one keystroke changed in a 300-word dream,
 //             against the editor's own cost of that keystroke with the marks off; and the whole
 //             keystroke with the marks on against it with them off
-//   build:    making the index for the whole journal, against running the matcher over every text
+//   build:    making the index for the whole journal, against running the matcher over every text;
+//             and against the straightforward index (the matcher, an INSERT per row)
 //   window:   opening the Symbols window for the first time with the index made, against
-//             recomputing its statistics from the texts; and opening it again, nothing changed,
-//             against its first opening
+//             recomputing its statistics from the texts; the statistics read alone, against the
+//             same; and opening it again, nothing changed, against its first opening
 //   save:     saving a 300-word entry through the window with the index in place (what the user
 //             waits for), against analysing that entry through the window; saving until the
 //             index has it, against saving without an index; and the index's own work for the
@@ -22,6 +23,7 @@
 #include "data/Cursor.h"
 #include "data/Databases.h"
 #include "data/Statement.h"
+#include "data/Transaction.h"
 #include "fakes/FakePlatform.h"
 #include "interpretation/DreamDictionary.h"
 #include "journal/frmMain.h"
@@ -275,6 +277,21 @@ void keystrokeWhole(benchmark::State& state)
 
 // --- Building the index against running the matcher over every text.
 
+// The program's index made for a copy of the journal, as on first use; the seconds it took.
+double buildProgramIndex(const SymbolVocabulary& vocabulary, qint64& rows)
+{
+    const QString folder = Bench::scratchFolder(QStringLiteral("build-program"));
+    Bench::copyDatabases(journalFixture(), folder);
+    const auto journal = openJournal(folder);
+    const Bench::Stopwatch stopwatch;
+    SymbolIndex::prepare(*journal);
+    SymbolIndex::followDictionary(*journal, vocabulary);
+    SymbolIndex::catchUp(*journal, vocabulary);
+    const double seconds = stopwatch.seconds();
+    rows = Cursor(*journal, QStringLiteral("SELECT count(*) FROM tblSymbolIndex")).integer(0);
+    return seconds;
+}
+
 void buildIndex(benchmark::State& state)
 {
     const SymbolVocabulary vocabulary = readVocabulary();
@@ -284,17 +301,7 @@ void buildIndex(benchmark::State& state)
     qint64 rows = 0;
     qint64 found = 0;
     const Bench::TimedRun program = [&] {
-        const QString folder = Bench::scratchFolder(QStringLiteral("build-program"));
-        Bench::copyDatabases(journalFixture(), folder);
-        const auto journal = openJournal(folder);
-        const Bench::Stopwatch stopwatch;
-        SymbolIndex::prepare(*journal);
-        SymbolIndex::followDictionary(*journal, vocabulary);
-        SymbolIndex::catchUp(*journal, vocabulary);
-        const double seconds = stopwatch.seconds();
-        Cursor count(*journal, QStringLiteral("SELECT count(*) FROM tblSymbolIndex"));
-        rows = count.integer(0);
-        return seconds;
+        return buildProgramIndex(vocabulary, rows);
     };
     const Bench::TimedRun baseline = [&] {
         const Bench::Stopwatch stopwatch;
@@ -309,6 +316,63 @@ void buildIndex(benchmark::State& state)
     if (rows != found)
         state.SkipWithError("The index does not hold what the matcher finds");
     state.counters["index_rows"] = double(rows);
+}
+
+// The straightforward index a skeptic would write, with the same tables filled: the matcher over
+// every text, one prepared INSERT per row, in one transaction, then the index by symbol and the
+// summary made by SQL, and the keywords looked for listed. What SQLite's writes cost beside the
+// matcher, whoever makes the index.
+void buildIndexStraight(benchmark::State& state)
+{
+    const SymbolVocabulary vocabulary = readVocabulary();
+    qint64 rows = 0;
+    qint64 straightRows = 0;
+    const auto fresh = [](const QString& name) {
+        const QString folder = Bench::scratchFolder(name);
+        Bench::copyDatabases(journalFixture(), folder);
+        auto journal = openJournal(folder);
+        SymbolIndex::prepare(*journal); // the tables, empty, and every entry waiting
+        Statement(*journal, QStringLiteral("DELETE FROM tblSymbolPending")).run();
+        return journal;
+    };
+    const Bench::TimedRun program = [&] {
+        return buildProgramIndex(vocabulary, rows);
+    };
+    const Bench::TimedRun baseline = [&] {
+        const auto journal = fresh(QStringLiteral("build-straight"));
+        const Bench::Stopwatch stopwatch;
+        AtomicTransaction transaction(*journal);
+        Statement insert(*journal, QStringLiteral("INSERT INTO tblSymbolIndex (DreamID, Keyword, "
+                                                  "Occurrences, DreamDate) VALUES (?, ?, ?, ?)"));
+        Statement(*journal, QStringLiteral("DROP INDEX idxSymbolIndexKeyword")).run();
+        for (Cursor rs(*journal, QStringLiteral("SELECT ID, Year, Month, Day, JournalText "
+                                                "FROM tblDreams"));
+             !rs.eof(); rs.moveNext()) {
+            const qint64 date = rs.integer(1) * 10000 + rs.integer(2) * 100 + rs.integer(3);
+            for (const auto& [symbol, times] : vocabulary.count(rs.text(4)))
+                insert.run({rs.integer(0), vocabulary.key(symbol), qint64(times), date});
+        }
+        Statement(*journal, QStringLiteral("CREATE INDEX idxSymbolIndexKeyword ON tblSymbolIndex "
+                                           "(Keyword, DreamDate, DreamID)"))
+            .run();
+        Statement(*journal, QStringLiteral("INSERT INTO tblSymbolSummary (Keyword, Dreams, "
+                                           "FirstDate, LastDate) SELECT Keyword, count(*), "
+                                           "min(DreamDate), max(DreamDate) FROM tblSymbolIndex "
+                                           "GROUP BY Keyword"))
+            .run();
+        Statement keyword(*journal,
+                          QStringLiteral("INSERT INTO tblSymbolKeywords (Keyword) VALUES (?)"));
+        for (int symbol = 0; symbol < vocabulary.size(); ++symbol)
+            keyword.run({vocabulary.key(symbol)});
+        transaction.commit();
+        const double seconds = stopwatch.seconds();
+        straightRows =
+            Cursor(*journal, QStringLiteral("SELECT count(*) FROM tblSymbolIndex")).integer(0);
+        return seconds;
+    };
+    Bench::paired(state, program, baseline);
+    if (rows != straightRows)
+        state.SkipWithError("The two indexes hold other rows");
 }
 
 // --- Opening the Symbols window against recomputing the statistics from the texts.
@@ -385,6 +449,31 @@ void openSymbolsWindow(benchmark::State& state)
     if (std::size_t(rows) != recomputed)
         state.SkipWithError("The window lists other symbols than the texts hold");
     state.counters["symbols"] = rows;
+}
+
+// The statistics the window lists, read from the index alone (no window), against recomputing
+// them: what opening the window reads.
+void readSymbolStatistics(benchmark::State& state)
+{
+    const SymbolVocabulary vocabulary = readVocabulary();
+    const auto indexed = openJournal(indexedJournal());
+    const auto journal = openJournal(indexedJournal());
+    std::size_t read = 0;
+    std::size_t recomputed = 0;
+    Bench::paired(
+        state,
+        [&] {
+            const Bench::Stopwatch stopwatch;
+            read = SymbolStatistics(*indexed).symbols(vocabulary, QDate(2026, 12, 12)).size();
+            return stopwatch.seconds();
+        },
+        [&] {
+            const Bench::Stopwatch stopwatch;
+            recomputed = recomputeStatistics(*journal, vocabulary, QDate(2026, 12, 12)).size();
+            return stopwatch.seconds();
+        });
+    if (read != recomputed)
+        state.SkipWithError("The index holds other symbols than the texts");
 }
 
 // Opening it again after closing it, nothing written meanwhile, against its first opening.
@@ -606,7 +695,9 @@ int main(int argc, char* argv[])
     Bench::pairedRounds(RegisterBenchmark("symbols_keystroke_pass", keystrokePass), 41);
     Bench::pairedRounds(RegisterBenchmark("symbols_keystroke_whole", keystrokeWhole), 41);
     Bench::pairedRounds(RegisterBenchmark("symbols_build", buildIndex), 3);
+    Bench::pairedRounds(RegisterBenchmark("symbols_build_straight", buildIndexStraight), 3);
     Bench::pairedRounds(RegisterBenchmark("symbols_window", openSymbolsWindow), 9);
+    Bench::pairedRounds(RegisterBenchmark("symbols_window_read", readSymbolStatistics), 9);
     Bench::pairedRounds(RegisterBenchmark("symbols_window_again", reopenSymbolsWindow), 21);
     Bench::pairedRounds(RegisterBenchmark("symbols_save", saveEntry), 21);
     Bench::pairedRounds(RegisterBenchmark("symbols_save_indexed", saveEntryIndexed), 11);
