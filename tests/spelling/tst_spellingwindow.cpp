@@ -65,6 +65,7 @@ private Q_SLOTS:
     void rightClickInTextOffersCorrections_data();
     void rightClickInTextOffersCorrections();
     void rightClickInTextOnAWordSpelledRight();
+    void menuKeyOffersCorrectionsAtTheCaret();
     void textMarksFollowTheSpellingMenu_data();
     void textMarksFollowTheSpellingMenu();
     void noDictionaryNoTextMarks();
@@ -595,6 +596,33 @@ void TestSpellingWindow::rightClickInTextOnAWordSpelledRight()
         QVERIFY(!offered.contains(u"mnuAddToDictionary"_s));
         QVERIFY(!offered.contains(u"mnuSuggestion"_s));
     }
+}
+
+void TestSpellingWindow::menuKeyOffersCorrectionsAtTheCaret()
+{
+    open();
+    typeText(u"over the dreem and the sea"_s);
+    QTextCursor caret(text->document());
+    caret.setPosition(int(text->toPlainText().indexOf(u"dreem"_s)) + 3);
+    text->setTextCursor(caret);
+    QStringList offered;
+    QTimer::singleShot(0, this, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        for (QAction* action : menu->actions()) {
+            offered.append(action->objectName());
+            if (action->objectName() == u"mnuSuggestion"_s && offered.size() == 1)
+                action->trigger();
+        }
+        menu->close();
+    });
+    // The keyboard's menu key reaches the editor, at no point of the text.
+    QContextMenuEvent event(QContextMenuEvent::Keyboard, QPoint(1, 1),
+                            text->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(text, &event);
+    QVERIFY2(offered.value(0) == u"mnuSuggestion"_s, qPrintable(offered.join(u", "_s)));
+    QCOMPARE(text->toPlainText(), u"over the dream and the sea"_s);
 }
 
 void TestSpellingWindow::textMarksFollowTheSpellingMenu_data()
