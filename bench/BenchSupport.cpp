@@ -3,6 +3,7 @@
 #include "data/Databases.h"
 #include "fakes/TestEnvironment.h"
 #include "journal/frmMain.h"
+#include "spelling/Spelling.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextEdit>
 #include <QTreeWidget>
 #include <QUuid>
@@ -221,4 +224,59 @@ void Bench::showEntry(frmMain& window, QTextEdit& editor, qint64 entry)
     if (editor.toPlainText().isEmpty())
         qFatal("Clicking entry %lld did not show its text", entry);
     layOutAndPaint(editor);
+}
+
+ShownEntry::ShownEntry(const QString& folder, qint64 entry, bool marks, bool spelling)
+{
+    m_fake.settings.setValue(QStringLiteral("MarkSymbolsWhileWriting"), marks);
+    m_fake.settings.setValue(QStringLiteral("CheckSpelling"), spelling);
+    m_fake.settings.setValue(QStringLiteral("SpellingLanguage"), QStringLiteral("en_US"));
+    m_db = std::make_unique<Databases>(folder);
+    m_window = std::make_unique<frmMain>(*m_db, m_fake.platform());
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        qFatal("The main window was not shown");
+    m_editor = m_window->findChild<QTextEdit*>(QStringLiteral("rtbJournalText"));
+    Bench::showEntry(*m_window, *m_editor, entry);
+    // Without a dictionary the marks would quietly measure nothing.
+    if (spelling && !child<Spelling>("spelling")->checker())
+        qFatal("No American English spelling dictionary: install hunspell-en-us (scripts/setup)");
+}
+
+KeystrokeWindows::KeystrokeWindows(bool spelling)
+    : on(copy(QStringLiteral("marks-on")), 1, true, spelling)
+    , off(copy(QStringLiteral("marks-off")), 1, false, false)
+{}
+
+QString KeystrokeWindows::copy(const QString& name)
+{
+    const QString folder = Bench::scratchFolder(name);
+    Bench::copyDatabases(Bench::fixture(QStringLiteral("dict50000")), folder);
+    return folder;
+}
+
+QTextBlock placeCaret(QTextEdit& editor)
+{
+    const QTextBlock paragraph = editor.document()->firstBlock();
+    const int at = int(paragraph.text().indexOf(QLatin1Char(' '), paragraph.length() / 2));
+    QTextCursor cursor(editor.document());
+    cursor.setPosition(paragraph.position() + std::max(at, 0));
+    editor.setTextCursor(cursor);
+    editor.setFocus();
+    Bench::settle();
+    return paragraph;
+}
+
+double typeLetter(QTextEdit& editor)
+{
+    const Bench::Stopwatch stopwatch;
+    QTest::keyClick(&editor, Qt::Key_S);
+    Bench::layOutAndPaint(editor);
+    return stopwatch.seconds();
+}
+
+void takeLetterBack(QTextEdit& editor)
+{
+    QTest::keyClick(&editor, Qt::Key_Backspace);
+    Bench::layOutAndPaint(editor);
 }

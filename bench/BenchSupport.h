@@ -1,5 +1,9 @@
 #pragma once
 
+#include "data/Databases.h"
+#include "fakes/FakePlatform.h"
+#include "journal/frmMain.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QSqlDatabase>
@@ -8,10 +12,11 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class QPoint;
+class QTextBlock;
 class QTextEdit;
-class frmMain;
 class QWidget;
 
 // What every benchmark program shares: the fixtures, a scratch folder, the clock, and the steps
@@ -113,3 +118,48 @@ inline benchmark::internal::Benchmark* measured(benchmark::internal::Benchmark* 
 }
 
 } // namespace Bench
+
+// --- The editor's keystrokes, for the live marks and spelling.
+
+// The main window over a folder, shown, with one entry clicked in the tree: the symbols' live
+// marks on or off, and spelling too (in American English, from the dictionary installed with
+// hunspell-en-us; the program ends when it cannot be loaded).
+class ShownEntry final {
+public:
+    ShownEntry(const QString& folder, qint64 entry, bool marks, bool spelling = false);
+    Q_DISABLE_COPY_MOVE(ShownEntry)
+
+    frmMain& window() { return *m_window; }
+    QTextEdit& editor() { return *m_editor; }
+    Databases& databases() { return *m_db; }
+    template <class T>
+    T* child(const char* name)
+    {
+        T* found = m_window->findChild<T*>(QLatin1String(name));
+        if (!found)
+            qFatal("The main window has no %s", name);
+        return found;
+    }
+
+private:
+    FakePlatform m_fake;
+    std::unique_ptr<Databases> m_db;
+    std::unique_ptr<frmMain> m_window;
+    QTextEdit* m_editor = nullptr;
+};
+
+// Two windows on copies of dict50000 (50,000 keywords; entry 1 a dream of 300 words), the live
+// marks on in the first and off in the second; with `spelling`, spelling is checked in the first
+// too, and in neither without.
+struct KeystrokeWindows {
+    explicit KeystrokeWindows(bool spelling = false);
+    static QString copy(const QString& name);
+    ShownEntry on;
+    ShownEntry off;
+};
+
+// Puts the caret after a word in the middle of the first paragraph; returns the paragraph.
+QTextBlock placeCaret(QTextEdit& editor);
+// A letter typed and shown; the seconds it took.
+double typeLetter(QTextEdit& editor);
+void takeLetterBack(QTextEdit& editor);

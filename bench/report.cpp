@@ -272,7 +272,20 @@ int main(int argc, char* argv[])
         {QStringLiteral("Related dreams for one entry, vs comparing it with every entry's text"),
          QStringLiteral("symbols_related"), Goal::Faster, 20},
     };
-    for (const Case& each : cases + symbolCases) {
+    const QList<Case> spellingCases{
+        {QStringLiteral("Spelling, a keystroke in a 300-word dream × 50,000 keywords (everyday "
+                        "English words, a few invented symbols, those misspelled) with spelling "
+                        "and live symbol marks on, vs the editor's own cost of it (both off)"),
+         QStringLiteral("spelling_keystroke"), Goal::AtMost, 2, false, true},
+        {QStringLiteral("Spelling: the spelling marks' own pass over that paragraph (the words "
+                        "checked), vs the keystroke"),
+         QStringLiteral("spelling_keystroke_pass"),
+         Goal::AtMost,
+         {},
+         false,
+         true},
+    };
+    for (const Case& each : cases + symbolCases + spellingCases) {
         const QJsonObject run = results.value(each.benchmark);
         if (!run.contains(QLatin1String("rounds"))) {
             table.append({each.label, QStringLiteral("no result"), QStringLiteral("no result"),

@@ -16,6 +16,8 @@
 #include "journal/frmAbout.h"
 #include "spelling/LineEditSpelling.h"
 #include "spelling/Spelling.h"
+#include "spelling/SpellingMarks.h"
+#include "spelling/TextEditCorrections.h"
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
 #include "symbols/SymbolDictionary.h"
@@ -1400,10 +1402,17 @@ const QString markSymbolsSetting = QStringLiteral("MarkSymbolsWhileWriting");
 
 } // namespace
 
+DreamHighlighter& frmMain::highlighter()
+{
+    // Made by whichever of the symbols and the spelling is built first; the other adds to it.
+    if (!m_highlighter)
+        m_highlighter = new DreamHighlighter(*rtbJournalText);
+    return *m_highlighter;
+}
+
 void frmMain::buildSymbols()
 {
-    m_highlighter = new DreamHighlighter(*rtbJournalText);
-    m_symbolMarks = &m_highlighter->addSource(std::make_unique<SymbolMarks>());
+    m_symbolMarks = &highlighter().addSource(std::make_unique<SymbolMarks>());
     const QVariant marking = m_platform.settings.value(markSymbolsSetting);
     m_symbolMarks->setEnabled(!marking.isValid() || marking.toBool());
 
@@ -1645,8 +1654,11 @@ void frmMain::addSpelling()
                        "spelling");
     mnuSpelling = m_spelling->makeMenu(this);
     menuBar()->insertMenu(mnuHelp->menuAction(), mnuSpelling);
-    // A child of the name box, which owns it.
+    // Children of the boxes, which own them.
     new LineEditSpelling(*txtJournalName, *m_spelling);
+    new TextEditCorrections(*rtbJournalText, *m_spelling);
+    highlighter().addSource(std::make_unique<SpellingMarks>(*m_spelling));
+    connect(m_spelling, &Spelling::changed, this, [this] { highlighter().refresh(); });
     connect(m_spelling, &Spelling::failed, this, &frmMain::reportError);
 }
 

@@ -172,7 +172,8 @@ private:
     void markSearchHits();
     void mnuCheckIndex_Click();
 
-    // Spelling: its menu before Help, the name box's marks and corrections, failures told.
+    // Spelling: its menu before Help, the marks and corrections in the name box and the dream's
+    // text, failures told.
     void addSpelling();
 
     // Drafts: a moment after each change, what the editor holds unsaved goes to the draft file, so
@@ -190,6 +191,8 @@ private:
     // Symbols across the journal: live marks while writing (the View menu switches them) and
     // the symbol index behind the Symbols window and related dreams.
     void buildSymbols();
+    // The live marks of the dream's text, made when first asked for.
+    DreamHighlighter& highlighter();
     // The dictionary as stored now, read again where it changed; null, with the reason logged,
     // when it cannot be read. For work the user did not ask for, which must not interrupt.
     const DreamDictionary* dictionaryQuietly();

@@ -239,8 +239,16 @@ SpellChecker::~SpellChecker() = default;
 
 bool SpellChecker::inDictionary(const QString& word) const
 {
+    if (const auto known = m_known.constFind(word); known != m_known.cend())
+        return *known;
+    // Every word typed on the way to another lands here too: forgotten now and then, all at once.
+    constexpr qsizetype knownAtMost = 20000;
+    if (m_known.size() >= knownAtMost)
+        m_known.clear();
     const std::optional<std::string> encoded = m_encoding->encode(word);
-    return encoded && m_hunspell->spell(*encoded);
+    const bool found = encoded && m_hunspell->spell(*encoded);
+    m_known.insert(word, found);
+    return found;
 }
 
 bool SpellChecker::isCorrect(const QString& word) const
@@ -269,6 +277,7 @@ bool SpellChecker::addToDictionary(const QString& word, QString* error)
     m_personal.insert(added);
     if (const std::optional<std::string> encoded = m_encoding->encode(added))
         m_hunspell->add(*encoded);
+    m_known.clear(); // what the dictionary says has changed
 
     // The whole list written anew, or not at all.
     QStringList words(m_personal.cbegin(), m_personal.cend());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QSet>
@@ -92,4 +93,7 @@ private:
     std::unique_ptr<Encoding> m_encoding;
     QSet<QString> m_personal;
     QSet<QString> m_ignored;
+    // What the dictionary said of words asked before: the marks check every word of a paragraph
+    // again on each keystroke, and hunspell takes many times a lookup's time per word.
+    mutable QHash<QString, bool> m_known;
 };

@@ -41,7 +41,7 @@ QString Spelling::defaultPersonalWordsPath()
            QStringLiteral("/personal-words.txt");
 }
 
-bool Spelling::enabled() const
+bool Spelling::isEnabled() const
 {
     const QVariant stored = m_settings.value(enabledKey);
     return !stored.isValid() || stored.toBool();
@@ -60,7 +60,7 @@ std::optional<SpellDictionary> Spelling::chosenDictionary() const
 
 SpellChecker* Spelling::checker()
 {
-    if (!enabled())
+    if (!isEnabled())
         return nullptr;
     if (!m_checker && !m_loadTried) {
         m_loadTried = true;
@@ -102,10 +102,10 @@ QMenu* Spelling::makeMenu(QWidget* parent)
     // Shown as they stand each time, so the menu never disagrees with the settings.
     connect(menu, &QMenu::aboutToShow, this, [this, check, languages] {
         const QSignalBlocker quiet(check);
-        check->setChecked(enabled());
+        check->setChecked(isEnabled());
         fillLanguages(*languages);
     });
-    check->setChecked(enabled());
+    check->setChecked(isEnabled());
     fillLanguages(*languages);
     return menu;
 }

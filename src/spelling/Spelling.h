@@ -33,6 +33,8 @@ public:
     // The user's own words in their data folder.
     static QString defaultPersonalWordsPath();
 
+    // Whether spelling is checked as the user types (the choice in the menu, on by default).
+    bool isEnabled() const;
     // The checker to mark words with; null while spelling is off, or when no dictionary is
     // installed or the chosen one cannot be read (logged once). Loaded when first asked for.
     SpellChecker* checker();
@@ -54,7 +56,6 @@ Q_SIGNALS:
     void failed(const QString& message);
 
 private:
-    bool enabled() const;
     // The dictionary chosen in the menu, else the one for the system's language.
     std::optional<SpellDictionary> chosenDictionary() const;
     void choose(const QString& dictionaryName);

@@ -14,6 +14,15 @@ QTextCharFormat SymbolMarks::markFormat()
     return format;
 }
 
+QTextCharFormat SymbolMarks::markFormatAmongOthers()
+{
+    // The underline is the other mark's: a light tint of the same blue instead, see-through so
+    // that it reads on light and dark backgrounds alike.
+    QTextCharFormat format;
+    format.setBackground(QColor(0x3d, 0x84, 0xc6, 0x40));
+    return format;
+}
+
 void SymbolMarks::mark(QStringView paragraph, std::vector<TextMark>& marks) const
 {
     for (const KeywordMatch& match : m_dictionary->matcher().findAll(paragraph))
@@ -23,6 +32,11 @@ void SymbolMarks::mark(QStringView paragraph, std::vector<TextMark>& marks) cons
 QTextCharFormat SymbolMarks::format(const TextMark& /*mark*/) const
 {
     return markFormat();
+}
+
+QTextCharFormat SymbolMarks::formatAmongOthers(const TextMark& /*mark*/) const
+{
+    return markFormatAmongOthers();
 }
 
 QString SymbolMarks::toolTip(const TextMark& mark) const

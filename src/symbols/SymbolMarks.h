@@ -21,10 +21,13 @@ public:
     bool isActive() const override { return m_enabled && m_dictionary; }
     void mark(QStringView paragraph, std::vector<TextMark>& marks) const override;
     QTextCharFormat format(const TextMark& mark) const override;
+    QTextCharFormat formatAmongOthers(const TextMark& mark) const override;
     QString toolTip(const TextMark& mark) const override;
 
-    // How the marks look, for tests to recognise them.
+    // How the marks look, for tests to recognise them: alone, and on words another kind of mark
+    // (a misspelling's wavy line) underlines.
     static QTextCharFormat markFormat();
+    static QTextCharFormat markFormatAmongOthers();
 
 private:
     std::optional<DreamDictionary> m_dictionary;

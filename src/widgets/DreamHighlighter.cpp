@@ -11,10 +11,46 @@
 
 namespace {
 
+using SourceMarks = std::vector<std::pair<std::size_t, TextMark>>;
+
 // The marks of one paragraph as last made, with the source of each, for the tooltips.
 struct BlockMarks final : QTextBlockUserData {
-    std::vector<std::pair<std::size_t, TextMark>> marks;
+    SourceMarks marks;
 };
+
+// For each mark, whether a mark of another source covers any of its characters: the whole mark
+// then shows its look among others, so that a phrase reads as one mark. Linear in the paragraph's
+// length and the marks' lengths.
+std::vector<bool> sharedMarks(const SourceMarks& marks, int length)
+{
+    std::vector<bool> shared(marks.size(), false);
+    const auto mixed = std::find_if(marks.cbegin(), marks.cend(), [&](const auto& each) {
+        return each.first != marks.front().first;
+    });
+    if (mixed == marks.cend())
+        return shared; // one source alone
+    constexpr int unmarked = -1;
+    constexpr int several = -2;
+    // Which source marks each character, or several.
+    std::vector<int> markedBy(std::size_t(length), unmarked);
+    const auto span = [length](const TextMark& mark) {
+        return std::pair(std::clamp(mark.start, 0, length),
+                         std::clamp(mark.start + mark.length, 0, length));
+    };
+    for (const auto& [source, mark] : marks) {
+        const auto [from, to] = span(mark);
+        for (int at = from; at < to; ++at) {
+            int& by = markedBy[std::size_t(at)];
+            by = by == unmarked || by == int(source) ? int(source) : several;
+        }
+    }
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const auto [from, to] = span(marks[i].second);
+        shared[i] = std::any_of(markedBy.cbegin() + from, markedBy.cbegin() + to,
+                                [](int by) { return by == several; });
+    }
+    return shared;
+}
 
 } // namespace
 
@@ -42,8 +78,11 @@ void DreamHighlighter::highlightBlock(const QString& text)
         setCurrentBlockUserData(nullptr); // drops the marks made before
         return;
     }
-    for (const auto& [source, mark] : found->marks) {
-        const QTextCharFormat added = m_sources[source]->format(mark);
+    const std::vector<bool> amongOthers = sharedMarks(found->marks, int(text.size()));
+    for (std::size_t i = 0; i < found->marks.size(); ++i) {
+        const auto& [source, mark] = found->marks[i];
+        const QTextCharFormat added = amongOthers[i] ? m_sources[source]->formatAmongOthers(mark)
+                                                     : m_sources[source]->format(mark);
         const int end = std::min(mark.start + mark.length, int(text.size()));
         // Over each run of what earlier marks made of this part, merged.
         for (int at = std::max(mark.start, 0); at < end;) {

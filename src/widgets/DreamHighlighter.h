@@ -28,14 +28,20 @@ public:
     // Appends the marks of one paragraph's text.
     virtual void mark(QStringView paragraph, std::vector<TextMark>& marks) const = 0;
     virtual QTextCharFormat format(const TextMark& mark) const = 0;
+    // How the mark shows on characters another source marks too. Two kinds of mark that both
+    // want the underline would hide one another; a source that gives way returns a look of its
+    // own no other source uses (a background, say). By default, as alone.
+    virtual QTextCharFormat formatAmongOthers(const TextMark& mark) const { return format(mark); }
     // Plain text shown while the pointer rests on the mark; empty for nothing.
     virtual QString toolTip(const TextMark& mark) const = 0;
 };
 
 // Live marks in an editor's text, made per changed paragraph from any number of sources. The
 // marks live in the paragraphs' layouts, not in the document: they are never part of the text, so
-// never stored, printed or saved, and undo does not see them. Where marks of several sources meet,
-// their formats merge in the order the sources were added, a later source's properties winning.
+// never stored, printed or saved, and undo does not see them. On characters that marks of several
+// sources cover, each shows its look among others (MarkSource::formatAmongOthers), so that both
+// stay visible whichever source was added first; where those looks still clash, a later source's
+// properties win.
 // Resting the pointer on marked text shows what its marks stand for. Each paragraph's marks are
 // kept in its user data (QTextBlock::userData), which the highlighter owns.
 class DreamHighlighter final : public QSyntaxHighlighter {

@@ -62,6 +62,9 @@ void TestLiveMarks::init()
     m_folder = m_env->freshDatabases();
     m_fake.settings.values.clear();
     m_fake.messages.shown.clear();
+    // The symbols' marks alone: with spelling on, how a word shows would depend on the dictionaries
+    // installed where the test runs. Both marks together are tested with spelling.
+    m_fake.settings.setValue(u"CheckSpelling"_s, false);
     // Keywords in the scripts the marks must handle, besides the shipped English ones.
     TestEnvironment::exec(m_folder + u"/keywords.dll"_s,
                           u"INSERT INTO tblKeywords (Keyword, Description) VALUES "
