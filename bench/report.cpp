@@ -236,6 +236,14 @@ int main(int argc, char* argv[])
          {},
          false,
          true},
+        {QStringLiteral("Live marks: any highlighter's least cost, a plain QSyntaxHighlighter "
+                        "giving two words of that paragraph the marks' look, whole keystroke vs "
+                        "none (its extra share)"),
+         QStringLiteral("symbols_keystroke_floor"),
+         Goal::AtMost,
+         {},
+         true,
+         true},
         {QStringLiteral("Symbol index build, 20,000 entries × 50,000 keywords, vs the matcher over "
                         "every text"),
          QStringLiteral("symbols_build"), Goal::AtMost, 1.5},

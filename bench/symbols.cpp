@@ -4,8 +4,9 @@
 // the median of the rounds' ratios.
 //
 //   marks:    the highlighter's work for the paragraph one keystroke changed in a 300-word dream,
-//             against the editor's own cost of that keystroke with the marks off; and the whole
-//             keystroke with the marks on against it with them off
+//             against the editor's own cost of that keystroke with the marks off; the whole
+//             keystroke with the marks on against it with them off; and the same under a plain
+//             highlighter that only formats two words, against none: Qt's own cost of any marks
 //   build:    making the index for the whole journal, against running the matcher over every text;
 //             and against the straightforward index (the matcher, an INSERT per row)
 //   window:   opening the Symbols window for the first time with the index made, against
@@ -195,6 +196,44 @@ void keystrokeWhole(benchmark::State& state)
     };
     Bench::paired(
         state, [&] { return keystroke(windows.on); }, [&] { return keystroke(windows.off); });
+}
+
+// The least any highlighter costs a keystroke: one that gives the paragraph's first two words
+// the live marks' look and does nothing else (no matcher, no tooltips).
+class TwoWordsMarked final : public QSyntaxHighlighter {
+public:
+    using QSyntaxHighlighter::QSyntaxHighlighter;
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        qsizetype start = 0;
+        for (int word = 0; word < 2 && start < text.size(); ++word) {
+            qsizetype end = text.indexOf(QLatin1Char(' '), start);
+            if (end < 0)
+                end = text.size();
+            setFormat(int(start), int(end - start), SymbolMarks::markFormat());
+            start = end + 1;
+        }
+    }
+};
+
+// The whole keystroke under that highlighter, against it with none: Qt's own cost of a
+// highlighter's formats in the paragraph, whatever marks them.
+void keystrokeFloor(benchmark::State& state)
+{
+    ShownEntry marked(KeystrokeWindows::copy(QStringLiteral("floor-marked")), 1, false);
+    ShownEntry bare(KeystrokeWindows::copy(QStringLiteral("floor-bare")), 1, false);
+    new TwoWordsMarked(marked.editor().document()); // the document's, which owns it
+    const auto keystroke = [](ShownEntry& shown) {
+        QTextEdit& editor = shown.editor();
+        placeCaret(editor);
+        const double seconds = typeLetter(editor);
+        takeLetterBack(editor);
+        return seconds;
+    };
+    Bench::paired(
+        state, [&] { return keystroke(marked); }, [&] { return keystroke(bare); });
 }
 
 // --- Building the index against running the matcher over every text.
@@ -616,6 +655,7 @@ int main(int argc, char* argv[])
     Bench::pairedRounds(RegisterBenchmark("symbols_keystroke", keystrokeMarks), 41);
     Bench::pairedRounds(RegisterBenchmark("symbols_keystroke_pass", keystrokePass), 41);
     Bench::pairedRounds(RegisterBenchmark("symbols_keystroke_whole", keystrokeWhole), 41);
+    Bench::pairedRounds(RegisterBenchmark("symbols_keystroke_floor", keystrokeFloor), 41);
     Bench::pairedRounds(RegisterBenchmark("symbols_build", buildIndex), 3);
     Bench::pairedRounds(RegisterBenchmark("symbols_build_straight", buildIndexStraight), 3);
     Bench::pairedRounds(RegisterBenchmark("symbols_window", openSymbolsWindow), 9);
