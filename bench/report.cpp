@@ -272,8 +272,13 @@ int main(int argc, char* argv[])
          QStringLiteral("symbols_save_indexed"),
          Goal::AtMost,
          {}},
-        {QStringLiteral("The index's own work for that save (its thread, one synced "
-                        "transaction), vs the analysis of its text (core)"),
+        {QStringLiteral("Saving, the window's wait with the index in place, vs saving without an "
+                        "index"),
+         QStringLiteral("symbols_save_wait"),
+         Goal::AtMost,
+         {}},
+        {QStringLiteral("The index's own work within that save's transaction, vs the analysis "
+                        "of its text (core)"),
          QStringLiteral("symbols_save_index"),
          Goal::AtMost,
          {}},

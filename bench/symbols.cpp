@@ -14,8 +14,8 @@
 //             same; and opening it again, nothing changed, against its first opening
 //   save:     saving a 300-word entry through the window with the index in place (what the user
 //             waits for), against analysing that entry through the window; saving until the
-//             index has it, against saving without an index; and the index's own work for the
-//             save against the analysis of its text
+//             index has it, and the window's wait alone, against saving without an index; and
+//             the index's own work within the save against the analysis of its text
 //   related:  related dreams for one entry, against comparing it with every entry's text
 
 #include "BenchSupport.h"
@@ -535,7 +535,19 @@ void saveEntryIndexed(benchmark::State& state)
         state, [&] { return indexed.save(true); }, [&] { return plain.save(false); });
 }
 
-// The index's own work for one saved entry, on its connection, against the analysis of the text.
+// What the user waits for on saving, the index in place, against saving without an index.
+void saveEntryWait(benchmark::State& state)
+{
+    SavedEntry indexed(indexedCopy(QStringLiteral("save-wait-indexed")));
+    const QString plainFolder = Bench::scratchFolder(QStringLiteral("save-wait-plain"));
+    Bench::copyDatabases(journalFixture(), plainFolder);
+    SavedEntry plain(plainFolder);
+    Bench::paired(
+        state, [&] { return indexed.save(false); }, [&] { return plain.save(false); });
+}
+
+// The index's own work for one saved entry, within the save's transaction (the sync is the
+// save's), against the analysis of the text.
 void saveIndexWork(benchmark::State& state)
 {
     const QString folder = indexedCopy(QStringLiteral("save-core"));
@@ -549,10 +561,14 @@ void saveIndexWork(benchmark::State& state)
     bool added = false;
     const Bench::TimedRun program = [&] {
         added = !added;
+        AtomicTransaction transaction(*journal);
         write.run({added ? text + QStringLiteral(" Then") : text, entry});
         const Bench::Stopwatch stopwatch;
-        SymbolIndex::indexEntries(*journal, vocabulary, {entry});
-        return stopwatch.seconds();
+        if (!SymbolIndex::indexWithinTransaction(*journal, [&] { return &vocabulary; }, {entry}))
+            qFatal("The saved entry was not indexed with the save");
+        const double seconds = stopwatch.seconds();
+        transaction.commit();
+        return seconds;
     };
     const Bench::TimedRun baseline = [&] {
         const Bench::Stopwatch stopwatch;
@@ -663,6 +679,7 @@ int main(int argc, char* argv[])
     Bench::pairedRounds(RegisterBenchmark("symbols_window_again", reopenSymbolsWindow), 21);
     Bench::pairedRounds(RegisterBenchmark("symbols_save", saveEntry), 21);
     Bench::pairedRounds(RegisterBenchmark("symbols_save_indexed", saveEntryIndexed), 11);
+    Bench::pairedRounds(RegisterBenchmark("symbols_save_wait", saveEntryWait), 11);
     Bench::pairedRounds(RegisterBenchmark("symbols_save_index", saveIndexWork), 21);
     Bench::pairedRounds(RegisterBenchmark("symbols_related", relatedDreams), 7);
     return Bench::run(argc, argv);

@@ -6,6 +6,7 @@
 #include "common/AppInfo.h"
 #include "data/Databases.h"
 #include "data/DbError.h"
+#include "data/Transaction.h"
 #include "interpretation/DreamDictionary.h"
 #include "interpretation/KeywordMatcher.h"
 #include "interpretation/frmKeyUpdate.h"
@@ -21,6 +22,7 @@
 #include "support/PrintEntry.h"
 #include "support/WebLinks.h"
 #include "symbols/SymbolDictionary.h"
+#include "symbols/SymbolIndex.h"
 #include "symbols/SymbolIndexer.h"
 #include "symbols/SymbolMarks.h"
 #include "symbols/frmRelated.h"
@@ -867,13 +869,21 @@ bool frmMain::storeNewEntry()
 {
     Recordset& rs = m_db.rsDreams();
     qint64 id = 0;
+    bool updated = false;
     try {
         rs.addNew();
         writeEditorInto(rs, true);
+        AtomicTransaction transaction(m_db.cnDreams());
         rs.update();
+        updated = true;
         id = rs.field(u"id").toLongLong();
+        indexWithinWrite(id);
+        transaction.commit();
     } catch (const DbError& error) {
-        rs.cancelUpdate(); // drops the unsaved row without reading
+        if (updated)
+            requeryJournal(); // the row it holds was not stored after all
+        else
+            rs.cancelUpdate(); // drops the unsaved row without reading
         reportError(
             QStringLiteral("The journal entry could not be saved.\n\n%1").arg(error.message()));
         return false;
@@ -889,15 +899,22 @@ bool frmMain::storeShownEntry()
     const qint64 id = *m_shownId;
     // A stored date the picker could not show stays as stored unless the user picked another.
     const bool withDate = m_storedDateShown || ucDTP->Value() != m_shownContents.date;
+    bool updated = false;
     try {
         rs.requery();
         rs.setFilter({QStringLiteral("ID"), id});
         if (rs.eof())
             throw DbError(QStringLiteral("The entry is no longer in the journal."));
         writeEditorInto(rs, withDate);
+        AtomicTransaction transaction(m_db.cnDreams());
         rs.update();
+        updated = true;
+        indexWithinWrite(id);
+        transaction.commit();
     } catch (const DbError& error) {
         rs.clearFilter();
+        if (updated)
+            requeryJournal(); // the row it holds was not stored after all
         reportError(
             QStringLiteral("The journal entry could not be saved.\n\n%1").arg(error.message()));
         return false;
@@ -966,14 +983,21 @@ void frmMain::cmdDelete_Click()
 
     const DatabaseAction action(m_db);
     Recordset& rs = m_db.rsDreams();
+    bool removed = false;
     try {
         rs.requery();
         rs.setFilter({QStringLiteral("ID"), key.mid(1).toLongLong()});
         if (rs.eof())
             throw DbError(QStringLiteral("The entry is no longer in the journal."));
+        AtomicTransaction transaction(m_db.cnDreams());
         rs.remove();
+        removed = true;
+        indexWithinWrite(key.mid(1).toLongLong());
+        transaction.commit();
     } catch (const DbError& error) {
         rs.clearFilter();
+        if (removed)
+            requeryJournal(); // the row it dropped is still stored
         reportError(
             QStringLiteral("The journal entry could not be deleted.\n\n%1").arg(error.message()));
         return;
@@ -1531,8 +1555,25 @@ void frmMain::symbolDreamChosen(qint64 id)
     tvDreams_NodeClick(node);
 }
 
+void frmMain::indexWithinWrite(qint64 id)
+{
+    std::shared_ptr<const SymbolDictionary> dictionary; // kept while it is used
+    // Whatever is not indexed here stays waiting, and indexSymbolsOf() has the indexer do it.
+    static_cast<void>(SymbolIndex::indexWithinTransaction(m_db.cnDreams(),
+                                                          [&]() -> const SymbolVocabulary* {
+                                                              dictionary = symbolDictionary();
+                                                              return dictionary
+                                                                         ? &dictionary->vocabulary()
+                                                                         : nullptr;
+                                                          },
+                                                          {id}));
+}
+
 void frmMain::indexSymbolsOf(qint64 id)
 {
+    // Indexed with the write as a rule: an open Symbols window reads what it wrote.
+    if (m_symbolsWindow && m_symbolsWindow->isVisible())
+        m_symbolsWindow->refresh();
     m_indexer->indexEntries({id});
 }
 

@@ -204,7 +204,11 @@ private:
     void mnuRelated_Click();
     // An entry chosen in a symbol window, shown after the unsaved-changes question.
     void symbolDreamChosen(qint64 id);
-    // Entries saved or deleted, for the symbol index to follow.
+    // An entry written in the transaction open on the journal, indexed as part of it once the
+    // symbol index is made: the save syncs once, and no other connection writes after it.
+    void indexWithinWrite(qint64 id);
+    // Entries saved or deleted, for the symbol index to follow; what the write did not index
+    // already, the indexer does.
     void indexSymbolsOf(qint64 id);
     void symbolIndexing(qint64 done, qint64 total);
     void symbolIndexDone(bool complete, bool cancelled, bool changed);

@@ -414,11 +414,13 @@ bool SymbolIndex::followDictionary(Connection& journal, const SymbolVocabulary& 
     return changed;
 }
 
-int SymbolIndex::indexEntries(Connection& journal, const SymbolVocabulary& vocabulary,
-                              const std::vector<qint64>& ids)
+namespace {
+
+// The given entries that wait, indexed in the transaction open on the journal.
+int indexWaiting(Connection& journal, const SymbolVocabulary& vocabulary,
+                 const std::vector<qint64>& ids)
 {
     int count = 0;
-    AtomicTransaction transaction(journal);
     Statement waiting(journal, pendingColumns + QStringLiteral("WHERE p.DreamID = ?"));
     Statement indexed(journal, QStringLiteral("DELETE FROM tblSymbolPending WHERE DreamID = ?"));
     Writer writer(journal, true);
@@ -432,8 +434,45 @@ int SymbolIndex::indexEntries(Connection& journal, const SymbolVocabulary& vocab
         indexed.run({id});
         ++count;
     }
+    return count;
+}
+
+} // namespace
+
+int SymbolIndex::indexEntries(Connection& journal, const SymbolVocabulary& vocabulary,
+                              const std::vector<qint64>& ids)
+{
+    AtomicTransaction transaction(journal);
+    const int count = indexWaiting(journal, vocabulary, ids);
     transaction.commit();
     return count;
+}
+
+bool SymbolIndex::indexWithinTransaction(Connection& journal,
+                                         const std::function<const SymbolVocabulary*()>& vocabulary,
+                                         const std::vector<qint64>& ids)
+{
+    try {
+        if (!exists(journal))
+            return false;
+        const SymbolVocabulary* const symbols = vocabulary();
+        if (!symbols)
+            return false;
+        Statement(journal, QStringLiteral("SAVEPOINT symbolIndex")).run();
+        try {
+            indexWaiting(journal, *symbols, ids);
+            Statement(journal, QStringLiteral("RELEASE symbolIndex")).run();
+            return true;
+        } catch (const DbError& error) {
+            Statement(journal, QStringLiteral("ROLLBACK TO symbolIndex")).run();
+            Statement(journal, QStringLiteral("RELEASE symbolIndex")).run();
+            qWarning("The symbol index is left to catch up: %s", error.what());
+            return false;
+        }
+    } catch (const DbError& error) {
+        qWarning("The symbol index could not be kept with the write: %s", error.what());
+        return false;
+    }
 }
 
 bool SymbolIndex::catchUp(Connection& journal, const SymbolVocabulary& vocabulary,

@@ -40,6 +40,15 @@ public:
     // how many did.
     static int indexEntries(Connection& journal, const SymbolVocabulary& vocabulary,
                             const std::vector<qint64>& ids);
+    // The same, as part of the write the caller's transaction holds (an entry saved or deleted),
+    // so that the index costs that write no sync of its own and no other connection writes the
+    // file after it. `vocabulary` is asked for once the index is known to be made (null: none).
+    // A failure is undone alone (a savepoint) and logged, leaving the entries waiting for a
+    // catch-up: the caller's writes stand. False when nothing was indexed that way, the index
+    // not being made yet included.
+    static bool indexWithinTransaction(Connection& journal,
+                                       const std::function<const SymbolVocabulary*()>& vocabulary,
+                                       const std::vector<qint64>& ids);
     // How long one step of a catch-up works before its transaction is committed and `stop` asked.
     static constexpr std::chrono::milliseconds defaultStep{200};
     // From this much work on, a catch-up writes the rows first and makes the symbols' summary

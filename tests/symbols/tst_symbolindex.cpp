@@ -1,12 +1,15 @@
 #include "data/Connection.h"
 #include "data/Cursor.h"
 #include "data/DbError.h"
+#include "data/Statement.h"
+#include "data/Transaction.h"
 #include "fakes/TestEnvironment.h"
 #include "symbols/RelatedDreams.h"
 #include "symbols/SymbolIndex.h"
 #include "symbols/SymbolStatistics.h"
 #include "symbols/SymbolVocabulary.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
@@ -54,6 +57,7 @@ private Q_SLOTS:
     void sameKeyIsOneSymbol();
     void existingJournalIsIndexedOnce();
     void countsFollowSaveUpdateAndDelete();
+    void indexedWithinTheWritersTransaction();
     void writesOfOtherProgramsAreCaughtUp();
     void importLooksOnlyForTheNewSymbols();
     void removedKeywordLeavesTheStatistics();
@@ -240,6 +244,50 @@ void TestSymbolIndex::countsFollowSaveUpdateAndDelete()
     // Entries not waiting are left alone.
     indexed(first);
     QCOMPARE(SymbolIndex::backlog(*m_connection), 0);
+}
+
+void TestSymbolIndex::indexedWithinTheWritersTransaction()
+{
+    const SymbolVocabulary* const vocabulary = &m_vocabulary;
+    const auto within = [&](qint64 id, bool commit, const SymbolVocabulary* symbols) {
+        AtomicTransaction transaction(*m_connection);
+        Statement(*m_connection, u"UPDATE tblDreams SET JournalText = 'A snake and a dog.' "_s
+                                 u"WHERE ID = ?"_s)
+            .run({id});
+        const bool indexed =
+            SymbolIndex::indexWithinTransaction(*m_connection, [&] { return symbols; }, {id});
+        if (commit)
+            transaction.commit();
+        return indexed;
+    };
+    const qint64 id = add(2008, 3, 5, u"Garden"_s, u"A cat."_s);
+    // No index made yet: nothing to keep, and no vocabulary asked for.
+    QVERIFY(!within(id, true, nullptr));
+
+    catchUp(m_vocabulary);
+    QVERIFY(within(id, true, vocabulary));
+    QCOMPARE(SymbolIndex::backlog(*m_connection), 0);
+    QCOMPARE(describe(stats(m_vocabulary), m_vocabulary),
+             (QStringList{u"dog 1 20080305-20080305"_s, u"snake 1 20080305-20080305"_s}));
+
+    // The writer's rollback takes the index's rows with it.
+    update(id, u"JournalText = 'A cat.'"_s);
+    catchUp(m_vocabulary);
+    QVERIFY(within(id, false, vocabulary));
+    QCOMPARE(describe(stats(m_vocabulary), m_vocabulary),
+             (QStringList{u"cat 1 20080305-20080305"_s}));
+
+    // A failing index leaves the writer's own write standing, and the entry waiting.
+    TestEnvironment::exec(m_journal, u"CREATE TRIGGER refuse BEFORE INSERT ON tblSymbolIndex "_s
+                                     u"BEGIN SELECT RAISE(ABORT, 'no room'); END"_s);
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"left to catch up.*no room"_s));
+    QVERIFY(!within(id, true, vocabulary));
+    QCOMPARE(count(u"SELECT count(*) FROM tblDreams WHERE JournalText LIKE 'A snake%'"_s), 1);
+    QCOMPARE(SymbolIndex::backlog(*m_connection), 1);
+    TestEnvironment::exec(m_journal, u"DROP TRIGGER refuse"_s);
+    catchUp(m_vocabulary);
+    QCOMPARE(describe(stats(m_vocabulary), m_vocabulary),
+             (QStringList{u"dog 1 20080305-20080305"_s, u"snake 1 20080305-20080305"_s}));
 }
 
 void TestSymbolIndex::writesOfOtherProgramsAreCaughtUp()
