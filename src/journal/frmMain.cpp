@@ -1558,15 +1558,12 @@ void frmMain::symbolDreamChosen(qint64 id)
 void frmMain::indexWithinWrite(qint64 id)
 {
     std::shared_ptr<const SymbolDictionary> dictionary; // kept while it is used
+    const auto vocabulary = [&]() -> const SymbolVocabulary* {
+        dictionary = symbolDictionary();
+        return dictionary ? &dictionary->vocabulary() : nullptr;
+    };
     // Whatever is not indexed here stays waiting, and indexSymbolsOf() has the indexer do it.
-    static_cast<void>(SymbolIndex::indexWithinTransaction(m_db.cnDreams(),
-                                                          [&]() -> const SymbolVocabulary* {
-                                                              dictionary = symbolDictionary();
-                                                              return dictionary
-                                                                         ? &dictionary->vocabulary()
-                                                                         : nullptr;
-                                                          },
-                                                          {id}));
+    static_cast<void>(SymbolIndex::indexWithinTransaction(m_db.cnDreams(), vocabulary, {id}));
 }
 
 void frmMain::indexSymbolsOf(qint64 id)

@@ -4,7 +4,7 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-OtherProgramLock::OtherProgramLock(const QString& databasePath)
+OtherProgramLock::OtherProgramLock(const QString& databasePath, Hold hold)
     : m_name(QUuid::createUuid().toString())
 {
     m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -12,7 +12,8 @@ OtherProgramLock::OtherProgramLock(const QString& databasePath)
     if (!m_db.open())
         qFatal("Cannot open %s", qUtf8Printable(databasePath));
     QSqlQuery query(m_db);
-    for (const char* sql : {"BEGIN EXCLUSIVE", "SELECT count(*) FROM sqlite_schema"}) {
+    for (const char* sql : {hold == Hold::Exclusive ? "BEGIN EXCLUSIVE" : "BEGIN",
+                            "SELECT count(*) FROM sqlite_schema"}) {
         if (!query.exec(QString::fromLatin1(sql)))
             qFatal("Cannot lock %s: %s", qUtf8Printable(databasePath),
                    qUtf8Printable(query.lastError().text()));

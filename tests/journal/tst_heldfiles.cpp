@@ -311,30 +311,34 @@ void TestHeldFiles::actionSaysWhyKeepsTheEditorAndWorksLater_data()
 {
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("reported"); // how the message begins
-    QTest::newRow("save") << QStringLiteral("save a new entry")
-                          << QStringLiteral("The journal entry could not be saved.");
-    QTest::newRow("update") << QStringLiteral("update the shown entry")
-                            << QStringLiteral("The journal entry could not be saved.");
-    QTest::newRow("show") << QStringLiteral("show an entry")
-                          << QStringLiteral("The journal entry could not be shown.");
-    QTest::newRow("delete") << QStringLiteral("delete the shown entry")
-                            << QStringLiteral("The journal entry could not be deleted.");
-    QTest::newRow("arrange") << QStringLiteral("rearrange the tree")
-                             << QStringLiteral("The journal could not be shown completely.");
-    QTest::newRow("year") << QStringLiteral("open a year")
-                          << QStringLiteral("The journal could not be shown completely.");
-    QTest::newRow("analyse") << QStringLiteral("analyse")
-                             << QStringLiteral("The dream could not be analysed.");
-    QTest::newRow("update file") << QStringLiteral("open an update file")
-                                 << QStringLiteral("The dream dictionary could not be read");
-    QTest::newRow("import") << QStringLiteral("import the checked keywords")
-                            << QStringLiteral("The import stopped after adding 0 keyword(s).");
+    // Another program only reading: the write is made, then cannot be committed.
+    QTest::addColumn<bool>("reading");
+    const auto row = [](const char* name, const char* action, const char* reported,
+                        bool reading = false) {
+        QTest::newRow(name) << QString::fromLatin1(action) << QString::fromLatin1(reported)
+                            << reading;
+    };
+    row("save", "save a new entry", "The journal entry could not be saved.");
+    row("save while read", "save a new entry", "The journal entry could not be saved.", true);
+    row("update", "update the shown entry", "The journal entry could not be saved.");
+    row("update while read", "update the shown entry", "The journal entry could not be saved.",
+        true);
+    row("show", "show an entry", "The journal entry could not be shown.");
+    row("delete", "delete the shown entry", "The journal entry could not be deleted.");
+    row("delete while read", "delete the shown entry", "The journal entry could not be deleted.",
+        true);
+    row("arrange", "rearrange the tree", "The journal could not be shown completely.");
+    row("year", "open a year", "The journal could not be shown completely.");
+    row("analyse", "analyse", "The dream could not be analysed.");
+    row("update file", "open an update file", "The dream dictionary could not be read");
+    row("import", "import the checked keywords", "The import stopped after adding 0 keyword(s).");
 }
 
 void TestHeldFiles::actionSaysWhyKeepsTheEditorAndWorksLater()
 {
     QFETCH(QString, action);
     QFETCH(QString, reported);
+    QFETCH(bool, reading);
     const Scenario steps = scenario(action);
     steps.prepare();
     if (QTest::currentTestFailed())
@@ -343,7 +347,8 @@ void TestHeldFiles::actionSaysWhyKeepsTheEditorAndWorksLater()
     const qsizetype before = m_fake.messages.shown.size();
     const std::chrono::milliseconds sleptBefore = m_db->lockWait().slept();
     {
-        OtherProgramLock lock(path);
+        OtherProgramLock lock(path, reading ? OtherProgramLock::Hold::Reading
+                                            : OtherProgramLock::Hold::Exclusive);
         steps.act();
         // One wait for the whole action, however many statements it ran.
         QVERIFY(m_db->lockWait().slept() - sleptBefore < 2 * m_db->lockWait().limit());
