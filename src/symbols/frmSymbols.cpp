@@ -180,6 +180,7 @@ void frmSymbols::showEvent(QShowEvent* event)
     QWidget::showEvent(event);
     if (event->spontaneous())
         return;
+    const DatabaseAction action(m_db);
     // Opened again with nothing changed, the lists are as they were.
     if (!m_failure.isEmpty() || m_dictionarySource() != m_dictionary ||
         !(m_db.cnDreams().changeStamp() == m_readStamp) || m_platform.clock.today() != m_readDay)
