@@ -423,7 +423,9 @@ int indexWaiting(Connection& journal, const SymbolVocabulary& vocabulary,
     int count = 0;
     Statement waiting(journal, pendingColumns + QStringLiteral("WHERE p.DreamID = ?"));
     Statement indexed(journal, QStringLiteral("DELETE FROM tblSymbolPending WHERE DreamID = ?"));
-    Writer writer(journal, true);
+    // While bulk work left the summary to be made afresh, it is not kept row by row: that would
+    // read the rows without their index by symbol.
+    Writer writer(journal, !summaryStale(journal));
     for (const qint64 id : ids) {
         waiting.run({id});
         if (waiting.eof())

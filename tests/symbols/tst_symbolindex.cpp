@@ -439,10 +439,13 @@ void TestSymbolIndex::summaryLeftUnfinishedIsMadeAgain()
     TestEnvironment::exec(m_journal, u"INSERT INTO tblSymbolState VALUES ('SummaryStale', 1)"_s);
     TestEnvironment::exec(m_journal, u"UPDATE tblSymbolSummary SET Dreams = 99"_s);
     QCOMPARE(SymbolIndex::backlog(*m_connection), 1);
+    // A save meanwhile writes its rows and leaves the summary to the catch-up.
+    update(2, u"JournalText = 'A cat.'"_s);
+    QCOMPARE(SymbolIndex::indexEntries(*m_connection, m_vocabulary, {2}), 1);
     QVERIFY(SymbolIndex::catchUp(*m_connection, m_vocabulary));
     QCOMPARE(SymbolIndex::backlog(*m_connection), 0);
     QCOMPARE(describe(stats(m_vocabulary), m_vocabulary),
-             (QStringList{u"dog 2 20080305-20090406"_s, u"cat 1 20080305-20080305"_s}));
+             (QStringList{u"cat 2 20080305-20090406"_s, u"dog 1 20080305-20080305"_s}));
 }
 
 void TestSymbolIndex::missingPartMeansARebuild()
