@@ -1,16 +1,15 @@
 #pragma once
 
+#include "data/Statement.h"
+
 #include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
 #include <initializer_list>
-#include <memory>
-#include <variant>
 #include <vector>
 
 class Connection;
-struct sqlite3_stmt;
 
 // The rows of one SELECT read once, front to back, without keeping them: for reads that walk
 // many rows once (the journal tree), where a recordset's snapshot would only be thrown away.
@@ -20,29 +19,20 @@ struct sqlite3_stmt;
 class Cursor final {
 public:
     // A value for a placeholder: a whole number or a text.
-    using Value = std::variant<qint64, QString>;
+    using Value = Statement::Value;
 
     Cursor(Connection& connection, const QString& sql, std::initializer_list<qint64> values = {});
     Cursor(Connection& connection, const QString& sql, const std::vector<Value>& values);
     Q_DISABLE_COPY_MOVE(Cursor)
 
-    bool eof() const { return m_eof; }
-    void moveNext();
+    bool eof() const { return m_statement.eof(); }
+    void moveNext() { m_statement.moveNext(); }
     // The field as a whole number (0 for NULL) or as text (empty for NULL).
-    qint64 integer(int column) const;
-    QString text(int column) const;
+    qint64 integer(int column) const { return m_statement.integer(column); }
+    QString text(int column) const { return m_statement.text(column); }
     // The field's text as SQLite holds it, in UTF-8, without a copy: valid until the cursor moves.
-    QByteArrayView utf8(int column) const;
+    QByteArrayView utf8(int column) const { return m_statement.utf8(column); }
 
 private:
-    void prepare(const QString& sql);
-    void bind(int position, const Value& value);
-    [[noreturn]] void fail() const;
-
-    const Connection& m_connection;
-    struct Finalize {
-        void operator()(sqlite3_stmt* statement) const;
-    };
-    std::unique_ptr<sqlite3_stmt, Finalize> m_statement;
-    bool m_eof = true;
+    Statement m_statement;
 };

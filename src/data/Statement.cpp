@@ -19,8 +19,9 @@ sqlite3* handleOf(const Connection& connection)
 
 } // namespace
 
-Statement::Statement(Connection& connection, const QString& sql)
+Statement::Statement(Connection& connection, const QString& sql, const char* failing)
     : m_connection(connection)
+    , m_failing(failing)
 {
     sqlite3* const db = handleOf(connection);
     const QByteArray text = sql.toUtf8();
@@ -93,14 +94,22 @@ qint64 Statement::integer(int column) const
 
 QString Statement::text(int column) const
 {
+    // SQLite keeps the journal's text as UTF-8; Qt's decoder is faster than SQLite's conversion.
     const auto* characters =
         reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));
     return QString::fromUtf8(characters, sqlite3_column_bytes(m_statement.get(), column));
 }
 
+QByteArrayView Statement::utf8(int column) const
+{
+    const auto* characters =
+        reinterpret_cast<const char*>(sqlite3_column_text(m_statement.get(), column));
+    return QByteArrayView(characters, sqlite3_column_bytes(m_statement.get(), column));
+}
+
 void Statement::fail() const
 {
     sqlite3* const db = m_connection.handle();
-    throw DbError::fromSqlite(QStringLiteral("Cannot use"), m_connection.path(),
+    throw DbError::fromSqlite(QString::fromLatin1(m_failing), m_connection.path(),
                               sqlite3_errcode(db), QString::fromUtf8(sqlite3_errmsg(db)));
 }

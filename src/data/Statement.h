@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
 #include <QtGlobal>
 
@@ -20,7 +21,9 @@ public:
     // A value for a placeholder: a whole number or a text.
     using Value = std::variant<qint64, QString>;
 
-    Statement(Connection& connection, const QString& sql);
+    // `failing`: how a failure's message begins, before the file's name ("Cannot read" for a
+    // statement that only reads).
+    Statement(Connection& connection, const QString& sql, const char* failing = "Cannot use");
     Q_DISABLE_COPY_MOVE(Statement)
 
     // Runs the statement afresh with `values` for its placeholders, in order, and reads its first
@@ -34,12 +37,15 @@ public:
     // The field of the current row as a whole number (0 for NULL) or as text (empty for NULL).
     qint64 integer(int column) const;
     QString text(int column) const;
+    // The field's text as SQLite holds it, in UTF-8, without a copy: valid until the next step.
+    QByteArrayView utf8(int column) const;
 
 private:
     void bind(int position, const Value& value);
     [[noreturn]] void fail() const;
 
     Connection& m_connection;
+    const char* m_failing;
     struct Finalize {
         void operator()(sqlite3_stmt* statement) const;
     };
