@@ -869,26 +869,22 @@ bool frmMain::storeNewEntry()
 {
     Recordset& rs = m_db.rsDreams();
     qint64 id = 0;
-    bool updated = false;
+    bool symbolsIndexed = false;
     try {
         rs.addNew();
         writeEditorInto(rs, true);
-        AtomicTransaction transaction(m_db.cnDreams());
-        rs.update();
-        updated = true;
-        id = rs.field(u"id").toLongLong();
-        indexWithinWrite(id);
-        transaction.commit();
+        symbolsIndexed = writeWithSymbols([&] {
+            rs.update();
+            id = rs.field(u"id").toLongLong();
+            return id;
+        });
     } catch (const DbError& error) {
-        if (updated)
-            requeryJournal(); // the row it holds was not stored after all
-        else
-            rs.cancelUpdate(); // drops the unsaved row without reading
+        rs.cancelUpdate(); // drops the unsaved row without reading
         reportError(
             QStringLiteral("The journal entry could not be saved.\n\n%1").arg(error.message()));
         return false;
     }
-    showStored(id);
+    showStored(id, symbolsIndexed);
     tell(QStringLiteral("Saved %1.").arg(entryTitle(id)));
     return true;
 }
@@ -899,34 +895,31 @@ bool frmMain::storeShownEntry()
     const qint64 id = *m_shownId;
     // A stored date the picker could not show stays as stored unless the user picked another.
     const bool withDate = m_storedDateShown || ucDTP->Value() != m_shownContents.date;
-    bool updated = false;
+    bool symbolsIndexed = false;
     try {
         rs.requery();
         rs.setFilter({QStringLiteral("ID"), id});
         if (rs.eof())
             throw DbError(QStringLiteral("The entry is no longer in the journal."));
         writeEditorInto(rs, withDate);
-        AtomicTransaction transaction(m_db.cnDreams());
-        rs.update();
-        updated = true;
-        indexWithinWrite(id);
-        transaction.commit();
+        symbolsIndexed = writeWithSymbols([&] {
+            rs.update();
+            return id;
+        });
     } catch (const DbError& error) {
         rs.clearFilter();
-        if (updated)
-            requeryJournal(); // the row it holds was not stored after all
         reportError(
             QStringLiteral("The journal entry could not be saved.\n\n%1").arg(error.message()));
         return false;
     }
     rs.clearFilter();
     m_storedDateShown = m_storedDateShown || withDate;
-    showStored(id);
+    showStored(id, symbolsIndexed);
     tell(QStringLiteral("Updated %1.").arg(entryTitle(id)));
     return true;
 }
 
-void frmMain::showStored(qint64 id)
+void frmMain::showStored(qint64 id, bool symbolsIndexed)
 {
     requeryJournal();
     loadTreeReportingFailure();
@@ -939,7 +932,7 @@ void frmMain::showStored(qint64 id)
     m_shownContents = editorContents();
     searchPanel->refresh(id);
     discardDraft();
-    indexSymbolsOf(id);
+    indexSymbolsOf(id, symbolsIndexed);
 }
 
 void frmMain::requeryJournal()
@@ -983,27 +976,25 @@ void frmMain::cmdDelete_Click()
 
     const DatabaseAction action(m_db);
     Recordset& rs = m_db.rsDreams();
-    bool removed = false;
+    const qint64 id = key.mid(1).toLongLong();
+    bool symbolsIndexed = false;
     try {
         rs.requery();
-        rs.setFilter({QStringLiteral("ID"), key.mid(1).toLongLong()});
+        rs.setFilter({QStringLiteral("ID"), id});
         if (rs.eof())
             throw DbError(QStringLiteral("The entry is no longer in the journal."));
-        AtomicTransaction transaction(m_db.cnDreams());
-        rs.remove();
-        removed = true;
-        indexWithinWrite(key.mid(1).toLongLong());
-        transaction.commit();
+        symbolsIndexed = writeWithSymbols([&] {
+            rs.remove();
+            return id;
+        });
     } catch (const DbError& error) {
         rs.clearFilter();
-        if (removed)
-            requeryJournal(); // the row it dropped is still stored
         reportError(
             QStringLiteral("The journal entry could not be deleted.\n\n%1").arg(error.message()));
         return;
     }
     rs.clearFilter();
-    indexSymbolsOf(key.mid(1).toLongLong());
+    indexSymbolsOf(id, symbolsIndexed);
     requeryJournal();
     EnableJournalEditor(false);
     ClearJournalEditor();
@@ -1213,22 +1204,27 @@ void frmMain::cmdAnalyze_Click()
 // read, without a message; when it was never read, the user is told why and null returned.
 const DreamDictionary* frmMain::currentDictionary()
 {
-    Recordset& rsKeywords = m_db.rsKeywords();
     try {
-        try {
-            rsKeywords.requery();
-        } catch (const DbError& error) {
-            if (rsKeywords.loadCount() == 0)
-                throw;
-            qWarning("The dictionary could not be read again: %s", error.what());
-        }
-        if (!m_dictionary)
-            m_dictionary = std::make_unique<DictionaryCache>(rsKeywords);
-        return &m_dictionary->current();
+        return &storedDictionary();
     } catch (const DbError& error) {
         reportError(QStringLiteral("The dream could not be analysed.\n\n%1").arg(error.message()));
         return nullptr;
     }
+}
+
+const DreamDictionary& frmMain::storedDictionary()
+{
+    Recordset& rsKeywords = m_db.rsKeywords();
+    try {
+        rsKeywords.requery();
+    } catch (const DbError& error) {
+        if (rsKeywords.loadCount() == 0)
+            throw;
+        qWarning("The dictionary could not be read again: %s", error.what());
+    }
+    if (!m_dictionary)
+        m_dictionary = std::make_unique<DictionaryCache>(rsKeywords);
+    return m_dictionary->current();
 }
 
 // What the window shows of the entry, as it is to be printed: the text with the marks the box
@@ -1555,23 +1551,37 @@ void frmMain::symbolDreamChosen(qint64 id)
     tvDreams_NodeClick(node);
 }
 
-void frmMain::indexWithinWrite(qint64 id)
+bool frmMain::writeWithSymbols(const std::function<qint64()>& write)
 {
-    std::shared_ptr<const SymbolDictionary> dictionary; // kept while it is used
-    const auto vocabulary = [&]() -> const SymbolVocabulary* {
-        dictionary = symbolDictionary();
-        return dictionary ? &dictionary->vocabulary() : nullptr;
-    };
-    // Whatever is not indexed here stays waiting, and indexSymbolsOf() has the indexer do it.
-    static_cast<void>(SymbolIndex::indexWithinTransaction(m_db.cnDreams(), vocabulary, {id}));
+    AtomicTransaction transaction(m_db.cnDreams());
+    bool written = false;
+    try {
+        const qint64 id = write();
+        written = true;
+        std::shared_ptr<const SymbolDictionary> dictionary; // kept while it is used
+        const auto vocabulary = [&]() -> const SymbolVocabulary* {
+            dictionary = symbolDictionary();
+            return dictionary ? &dictionary->vocabulary() : nullptr;
+        };
+        const bool indexed = SymbolIndex::indexWithinTransaction(m_db.cnDreams(), vocabulary, {id});
+        transaction.commit();
+        return indexed;
+    } catch (const DbError&) {
+        if (written)
+            requeryJournal(); // the row the recordset holds now was not stored after all
+        throw;
+    }
 }
 
-void frmMain::indexSymbolsOf(qint64 id)
+void frmMain::indexSymbolsOf(qint64 id, bool indexedWithWrite)
 {
-    // Indexed with the write as a rule: an open Symbols window reads what it wrote.
+    if (!indexedWithWrite) {
+        m_indexer->indexEntries({id});
+        return;
+    }
+    // The indexer is not needed: an open Symbols window reads what the write indexed.
     if (m_symbolsWindow && m_symbolsWindow->isVisible())
         m_symbolsWindow->refresh();
-    m_indexer->indexEntries({id});
 }
 
 void frmMain::symbolIndexing(qint64 done, qint64 total)
@@ -1597,18 +1607,8 @@ void frmMain::symbolIndexDone(bool /*complete*/, bool cancelled, bool /*changed*
 
 const DreamDictionary* frmMain::dictionaryQuietly()
 {
-    Recordset& rsKeywords = m_db.rsKeywords();
     try {
-        try {
-            rsKeywords.requery();
-        } catch (const DbError& error) {
-            if (rsKeywords.loadCount() == 0)
-                throw;
-            qWarning("The dictionary could not be read again: %s", error.what());
-        }
-        if (!m_dictionary)
-            m_dictionary = std::make_unique<DictionaryCache>(rsKeywords);
-        return &m_dictionary->current();
+        return &storedDictionary();
     } catch (const DbError& error) {
         qWarning("The dictionary could not be read: %s", error.what());
         return nullptr;

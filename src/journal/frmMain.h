@@ -135,7 +135,8 @@ private:
     // `withDate`: the picker's date too; without it the stored date stays.
     void writeEditorInto(Recordset& rs, bool withDate);
     // After a row was stored: the recordset and the tree show it, the editor shows it as stored.
-    void showStored(qint64 id);
+    // `symbolsIndexed`: the write indexed its symbols too.
+    void showStored(qint64 id, bool symbolsIndexed);
     void requeryJournal();
     void selectAndExpand(QTreeWidgetItem* node);
 
@@ -154,6 +155,9 @@ private:
     void Label6_Click();
     void cmdAnalyze_Click();
     const DreamDictionary* currentDictionary();
+    // The dictionary as stored now; as last read when it cannot be read again. Throws DbError
+    // when it was never read.
+    const DreamDictionary& storedDictionary();
     EntryToPrint entryToPrint() const;
     void cmdPrint_Click();
     void mnuPreview_Click();
@@ -204,12 +208,15 @@ private:
     void mnuRelated_Click();
     // An entry chosen in a symbol window, shown after the unsaved-changes question.
     void symbolDreamChosen(qint64 id);
-    // An entry written in the transaction open on the journal, indexed as part of it once the
-    // symbol index is made: the save syncs once, and no other connection writes after it.
-    void indexWithinWrite(qint64 id);
-    // Entries saved or deleted, for the symbol index to follow; what the write did not index
-    // already, the indexer does.
-    void indexSymbolsOf(qint64 id);
+    // The journal's row written by `write` (which returns its entry's ID) and, once the symbol
+    // index is made, the entry's symbols indexed, as one transaction: the save syncs once, and no
+    // other connection writes after it. True when the index took the entry; else it waits for
+    // the indexer. A failure throws DbError; after the row was written, the recordset is read
+    // again first.
+    bool writeWithSymbols(const std::function<qint64()>& write);
+    // An entry saved or deleted, for the symbol index to follow: the indexer does what the write
+    // did not.
+    void indexSymbolsOf(qint64 id, bool indexedWithWrite);
     void symbolIndexing(qint64 done, qint64 total);
     void symbolIndexDone(bool complete, bool cancelled, bool changed);
 
