@@ -1,5 +1,11 @@
 #include "fakes/TestEnvironment.h"
 
+#include "journal/frmMain.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTimer>
+
 #include <QDir>
 #include <QFile>
 #include <QSqlDatabase>
@@ -107,4 +113,17 @@ void TestEnvironment::writeUpdateFile(const QString& path, const Rows& rows)
             qFatal("Cannot write %s", qUtf8Printable(path));
         return 0;
     });
+}
+
+void TestEnvironment::importThroughWindow(frmMain& window, const QString& updateFile)
+{
+    QTimer presser;
+    QObject::connect(&presser, &QTimer::timeout, &presser, [] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && modal->objectName() == QStringLiteral("frmKeyUpdate") && modal->isVisible())
+            QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("cmdImport")),
+                              Qt::LeftButton);
+    });
+    presser.start(10);
+    window.importUpdateFile(updateFile);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+class frmMain;
+
 // A private home for one test: the XDG folders point into a temporary folder, so nothing is
 // written into the real home folder, and the built databases can be copied in to work on.
 class TestEnvironment final {
@@ -26,6 +28,9 @@ public:
     using Rows = QList<QPair<QString, QString>>;
     // Writes an update file: a database with a keyword table holding `rows`.
     static void writeUpdateFile(const QString& path, const Rows& rows);
+    // Imports the update file through the main window, pressing Import in its import window as
+    // the user would.
+    static void importThroughWindow(frmMain& window, const QString& updateFile);
 
 private:
     QTemporaryDir m_dir;

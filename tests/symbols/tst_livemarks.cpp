@@ -13,7 +13,6 @@
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
-#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
 
@@ -313,15 +312,7 @@ void TestLiveMarks::importedKeywordsAreMarkedAtOnce()
 
     const QString file = m_env->path() + u"/zebu.udj"_s;
     TestEnvironment::writeUpdateFile(file, {{u"zebu"_s, u"Patience."_s}});
-    QTimer presser;
-    connect(&presser, &QTimer::timeout, this, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == u"frmKeyUpdate"_s && modal->isVisible())
-            QTest::mouseClick(modal->findChild<QPushButton*>(u"cmdImport"_s), Qt::LeftButton);
-    });
-    presser.start(10);
-    m_window->importUpdateFile(file);
-    presser.stop();
+    TestEnvironment::importThroughWindow(*m_window, file);
     QCOMPARE(marked(), QStringList{u"zebu"_s});
 }
 

@@ -7,7 +7,6 @@
 #include "symbols/frmSymbols.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QChartView>
 #include <QDateEdit>
 #include <QHeaderView>
@@ -21,7 +20,6 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
-#include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -338,15 +336,7 @@ void TestSymbolsWindow::importedKeywordsJoinTheLists()
 
     const QString file = m_env->path() + u"/zebu.udj"_s;
     TestEnvironment::writeUpdateFile(file, {{u"zebu"_s, u"Patience."_s}});
-    QTimer presser;
-    connect(&presser, &QTimer::timeout, this, [&] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (modal && modal->objectName() == u"frmKeyUpdate"_s && modal->isVisible())
-            QTest::mouseClick(modal->findChild<QPushButton*>(u"cmdImport"_s), Qt::LeftButton);
-    });
-    presser.start(10);
-    m_window->importUpdateFile(file);
-    presser.stop();
+    TestEnvironment::importThroughWindow(*m_window, file);
     QTRY_VERIFY(rows().contains(u"zebu 1"_s));
     QCOMPARE(rows().size(), 7);
 }
