@@ -280,3 +280,32 @@ void takeLetterBack(QTextEdit& editor)
     QTest::keyClick(&editor, Qt::Key_Backspace);
     Bench::layOutAndPaint(editor);
 }
+
+double keystroke(QTextEdit& editor)
+{
+    placeCaret(editor);
+    const double seconds = typeLetter(editor);
+    takeLetterBack(editor);
+    return seconds;
+}
+
+std::size_t markPassVersusKeystroke(benchmark::State& state, KeystrokeWindows& windows,
+                                    const MarkSource& marks)
+{
+    std::size_t found = 0;
+    const Bench::TimedRun program = [&] {
+        QTextEdit& editor = windows.on.editor();
+        const QTextBlock paragraph = placeCaret(editor);
+        typeLetter(editor);
+        const QString text = editor.document()->findBlock(paragraph.position()).text();
+        std::vector<TextMark> made;
+        const Bench::Stopwatch stopwatch;
+        marks.mark(text, made);
+        const double seconds = stopwatch.seconds();
+        found = made.size();
+        takeLetterBack(editor);
+        return seconds;
+    };
+    Bench::paired(state, program, [&] { return keystroke(windows.off.editor()); });
+    return found;
+}

@@ -3,6 +3,7 @@
 #include "data/Databases.h"
 #include "fakes/FakePlatform.h"
 #include "journal/frmMain.h"
+#include "widgets/DreamHighlighter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -163,3 +164,9 @@ QTextBlock placeCaret(QTextEdit& editor);
 // A letter typed and shown; the seconds it took.
 double typeLetter(QTextEdit& editor);
 void takeLetterBack(QTextEdit& editor);
+// A letter typed there, shown and taken back; the seconds until the typed letter was shown.
+double keystroke(QTextEdit& editor);
+// The pass of `marks` over the paragraph a keystroke changed in the first window, against that
+// keystroke in the second; returns how many marks the pass made.
+std::size_t markPassVersusKeystroke(benchmark::State& state, KeystrokeWindows& windows,
+                                    const MarkSource& marks);

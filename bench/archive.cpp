@@ -16,6 +16,7 @@
 #include "archive/JournalExport.h"
 #include "archive/JournalImport.h"
 #include "archive/JsonJournal.h"
+#include "archive/SampleJournal.h"
 #include "data/Connection.h"
 #include "fakes/FakePlatform.h"
 
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
-#include <QSqlError>
 #include <QSqlQuery>
 
 #include <sqlite3.h>
@@ -107,31 +107,6 @@ void bareOnlineBackup(const QString& journal, const QString& target)
         qFatal("The online backup failed");
     sqlite3_close(to);
     sqlite3_close(from);
-}
-
-// Inserts the rows in one transaction with one prepared statement, as Qt's own documentation
-// would have it.
-void insertRows(const QString& journal, const std::vector<JournalEntry>& entries)
-{
-    const Bench::SqlConnection connection(journal);
-    QSqlDatabase db = connection.database();
-    if (!db.transaction())
-        qFatal("Cannot begin writing %s", qUtf8Printable(journal));
-    QSqlQuery insert(db);
-    if (!insert.prepare(QStringLiteral("INSERT INTO tblDreams (Year, Month, Day, JournalName, "
-                                       "JournalText) VALUES (?, ?, ?, ?, ?)")))
-        qFatal("Cannot prepare: %s", qUtf8Printable(insert.lastError().text()));
-    for (const JournalEntry& entry : entries) {
-        insert.bindValue(0, entry.year);
-        insert.bindValue(1, entry.month);
-        insert.bindValue(2, entry.day);
-        insert.bindValue(3, entry.name);
-        insert.bindValue(4, entry.text);
-        if (!insert.exec())
-            qFatal("Cannot insert: %s", qUtf8Printable(insert.lastError().text()));
-    }
-    if (!db.commit())
-        qFatal("Cannot commit %s", qUtf8Printable(journal));
 }
 
 qint64 rowsOf(const QString& journal)
@@ -221,7 +196,7 @@ const Cases& cases()
                  return addedToEmpty == journalEntries;
              }},
             {"archive_import_insert", [&] { freshEmptyJournal(baselineFolder); },
-             [&] { insertRows(baselineFolder + QStringLiteral("/Dreams.dll"), rows); },
+             [&] { SampleJournal::store(baselineFolder + QStringLiteral("/Dreams.dll"), rows); },
              [&] {
                  return rowsOf(baselineFolder + QStringLiteral("/Dreams.dll")) == journalEntries;
              }},

@@ -18,24 +18,17 @@
 #include "spelling/Spelling.h"
 #include "spelling/SpellingMarks.h"
 
-#include <QTextBlock>
 #include <QTextEdit>
 
 namespace {
 
 // The whole keystroke with spelling and the symbol marks on, against it with both off.
-void keystroke(benchmark::State& state)
+void keystrokeWhole(benchmark::State& state)
 {
     KeystrokeWindows windows(true);
-    const auto typed = [](ShownEntry& shown) {
-        QTextEdit& editor = shown.editor();
-        placeCaret(editor);
-        const double seconds = typeLetter(editor);
-        takeLetterBack(editor);
-        return seconds;
-    };
     Bench::paired(
-        state, [&] { return typed(windows.on); }, [&] { return typed(windows.off); });
+        state, [&] { return keystroke(windows.on.editor()); },
+        [&] { return keystroke(windows.off.editor()); });
 }
 
 // The spelling marks' own pass over the changed paragraph, against the keystroke with both off.
@@ -43,29 +36,7 @@ void keystrokePass(benchmark::State& state)
 {
     KeystrokeWindows windows(true);
     const SpellingMarks marks(*windows.on.child<Spelling>("spelling"));
-    std::size_t found = 0;
-    const Bench::TimedRun program = [&] {
-        QTextEdit& editor = windows.on.editor();
-        const QTextBlock paragraph = placeCaret(editor);
-        typeLetter(editor);
-        const QString text = editor.document()->findBlock(paragraph.position()).text();
-        std::vector<TextMark> made;
-        const Bench::Stopwatch stopwatch;
-        marks.mark(text, made);
-        const double seconds = stopwatch.seconds();
-        found = made.size();
-        takeLetterBack(editor);
-        return seconds;
-    };
-    const Bench::TimedRun baseline = [&] {
-        QTextEdit& editor = windows.off.editor();
-        placeCaret(editor);
-        const double seconds = typeLetter(editor);
-        takeLetterBack(editor);
-        return seconds;
-    };
-    Bench::paired(state, program, baseline);
-    state.counters["misspelled"] = double(found);
+    state.counters["misspelled"] = double(markPassVersusKeystroke(state, windows, marks));
 }
 
 } // namespace
@@ -73,7 +44,7 @@ void keystrokePass(benchmark::State& state)
 int main(int argc, char* argv[])
 {
     using benchmark::RegisterBenchmark;
-    Bench::pairedRounds(RegisterBenchmark("spelling_keystroke", keystroke), 41);
+    Bench::pairedRounds(RegisterBenchmark("spelling_keystroke", keystrokeWhole), 41);
     Bench::pairedRounds(RegisterBenchmark("spelling_keystroke_pass", keystrokePass), 41);
     return Bench::run(argc, argv);
 }

@@ -141,14 +141,7 @@ void keystrokeMarks(benchmark::State& state)
         takeLetterBack(editor);
         return seconds;
     };
-    const Bench::TimedRun baseline = [&] {
-        QTextEdit& editor = windows.off.editor();
-        placeCaret(editor);
-        const double seconds = typeLetter(editor);
-        takeLetterBack(editor);
-        return seconds;
-    };
-    Bench::paired(state, program, baseline);
+    Bench::paired(state, program, [&] { return keystroke(windows.off.editor()); });
 }
 
 // The marks' own pass over that paragraph (finding the symbols), against the same keystroke.
@@ -158,44 +151,16 @@ void keystrokePass(benchmark::State& state)
     const DreamDictionary dictionary(windows.on.databases().rsKeywords());
     SymbolMarks marks;
     marks.setDictionary(dictionary);
-    std::size_t found = 0;
-    const Bench::TimedRun program = [&] {
-        QTextEdit& editor = windows.on.editor();
-        const QTextBlock paragraph = placeCaret(editor);
-        typeLetter(editor);
-        const QString text = editor.document()->findBlock(paragraph.position()).text();
-        std::vector<TextMark> made;
-        const Bench::Stopwatch stopwatch;
-        marks.mark(text, made);
-        const double seconds = stopwatch.seconds();
-        found = made.size();
-        takeLetterBack(editor);
-        return seconds;
-    };
-    const Bench::TimedRun baseline = [&] {
-        QTextEdit& editor = windows.off.editor();
-        placeCaret(editor);
-        const double seconds = typeLetter(editor);
-        takeLetterBack(editor);
-        return seconds;
-    };
-    Bench::paired(state, program, baseline);
-    state.counters["marks"] = double(found);
+    state.counters["marks"] = double(markPassVersusKeystroke(state, windows, marks));
 }
 
 // The whole keystroke with the marks on, against the same keystroke with them off.
 void keystrokeWhole(benchmark::State& state)
 {
     KeystrokeWindows windows;
-    const auto keystroke = [](ShownEntry& shown) {
-        QTextEdit& editor = shown.editor();
-        placeCaret(editor);
-        const double seconds = typeLetter(editor);
-        takeLetterBack(editor);
-        return seconds;
-    };
     Bench::paired(
-        state, [&] { return keystroke(windows.on); }, [&] { return keystroke(windows.off); });
+        state, [&] { return keystroke(windows.on.editor()); },
+        [&] { return keystroke(windows.off.editor()); });
 }
 
 // The least any highlighter costs a keystroke: one that gives the paragraph's first two words
@@ -225,15 +190,9 @@ void keystrokeFloor(benchmark::State& state)
     ShownEntry marked(KeystrokeWindows::copy(QStringLiteral("floor-marked")), 1, false);
     ShownEntry bare(KeystrokeWindows::copy(QStringLiteral("floor-bare")), 1, false);
     new TwoWordsMarked(marked.editor().document()); // the document's, which owns it
-    const auto keystroke = [](ShownEntry& shown) {
-        QTextEdit& editor = shown.editor();
-        placeCaret(editor);
-        const double seconds = typeLetter(editor);
-        takeLetterBack(editor);
-        return seconds;
-    };
     Bench::paired(
-        state, [&] { return keystroke(marked); }, [&] { return keystroke(bare); });
+        state, [&] { return keystroke(marked.editor()); },
+        [&] { return keystroke(bare.editor()); });
 }
 
 // --- Building the index against running the matcher over every text.
@@ -524,26 +483,18 @@ void saveEntry(benchmark::State& state)
         state.SkipWithError("A saved entry was left unindexed");
 }
 
-// Saving until the index has the entry, against saving in a journal without an index.
-void saveEntryIndexed(benchmark::State& state)
+// Saving in a journal with the index, against saving in one without: what the user waits for,
+// or with `untilIndexed`, until the index has the entry.
+void saveVersusNoIndex(benchmark::State& state, bool untilIndexed)
 {
-    SavedEntry indexed(indexedCopy(QStringLiteral("save-indexed")));
-    const QString plainFolder = Bench::scratchFolder(QStringLiteral("save-plain"));
+    const QString name =
+        untilIndexed ? QStringLiteral("save-indexed") : QStringLiteral("save-wait");
+    SavedEntry indexed(indexedCopy(name));
+    const QString plainFolder = Bench::scratchFolder(name + QStringLiteral("-plain"));
     Bench::copyDatabases(journalFixture(), plainFolder);
     SavedEntry plain(plainFolder);
     Bench::paired(
-        state, [&] { return indexed.save(true); }, [&] { return plain.save(false); });
-}
-
-// What the user waits for on saving, the index in place, against saving without an index.
-void saveEntryWait(benchmark::State& state)
-{
-    SavedEntry indexed(indexedCopy(QStringLiteral("save-wait-indexed")));
-    const QString plainFolder = Bench::scratchFolder(QStringLiteral("save-wait-plain"));
-    Bench::copyDatabases(journalFixture(), plainFolder);
-    SavedEntry plain(plainFolder);
-    Bench::paired(
-        state, [&] { return indexed.save(false); }, [&] { return plain.save(false); });
+        state, [&] { return indexed.save(untilIndexed); }, [&] { return plain.save(false); });
 }
 
 // The index's own work for one saved entry, within the save's transaction (the sync is the
@@ -678,8 +629,8 @@ int main(int argc, char* argv[])
     Bench::pairedRounds(RegisterBenchmark("symbols_window_read", readSymbolStatistics), 9);
     Bench::pairedRounds(RegisterBenchmark("symbols_window_again", reopenSymbolsWindow), 21);
     Bench::pairedRounds(RegisterBenchmark("symbols_save", saveEntry), 21);
-    Bench::pairedRounds(RegisterBenchmark("symbols_save_indexed", saveEntryIndexed), 11);
-    Bench::pairedRounds(RegisterBenchmark("symbols_save_wait", saveEntryWait), 11);
+    Bench::pairedRounds(RegisterBenchmark("symbols_save_indexed", saveVersusNoIndex, true), 11);
+    Bench::pairedRounds(RegisterBenchmark("symbols_save_wait", saveVersusNoIndex, false), 11);
     Bench::pairedRounds(RegisterBenchmark("symbols_save_index", saveIndexWork), 21);
     Bench::pairedRounds(RegisterBenchmark("symbols_related", relatedDreams), 7);
     return Bench::run(argc, argv);

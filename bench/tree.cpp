@@ -20,7 +20,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -199,10 +201,11 @@ double rebuildByProgram(TreeWindow& window)
     return stopwatch.seconds();
 }
 
-void treeVersusMemory(benchmark::State& state)
+// The window's rebuild against `fill`, a baseline filling the same tree, rebuilt and checked
+// alike; `method` names the baseline in the message should the trees differ.
+void treeVersus(benchmark::State& state, TreeWindow& window,
+                const std::function<void(JournalTree&)>& fill, const char* method)
 {
-    TreeWindow& window = TreeWindow::shared();
-    const MemoryOutline data = readOutline(window.journal());
     int programNodes = 0;
     int baselineNodes = 0;
     Bench::paired(
@@ -215,43 +218,36 @@ void treeVersusMemory(benchmark::State& state)
         [&] {
             window.restore();
             const Bench::Stopwatch stopwatch;
-            fillFromMemory(window.tree(), data);
+            fill(window.tree());
             Bench::settle();
             const double seconds = stopwatch.seconds();
             baselineNodes = nodeCount(window.tree());
             return seconds;
         });
-    if (programNodes != baselineNodes)
-        state.SkipWithError("The window and the memory filling built different trees");
+    if (programNodes != baselineNodes) {
+        const std::string message =
+            "The window and " + std::string(method) + " built different trees";
+        state.SkipWithError(message.c_str());
+    }
     state.counters["nodes"] = programNodes;
     window.restore();
+}
+
+void treeVersusMemory(benchmark::State& state)
+{
+    TreeWindow& window = TreeWindow::shared();
+    const MemoryOutline data = readOutline(window.journal());
+    treeVersus(
+        state, window, [&](JournalTree& tree) { fillFromMemory(tree, data); },
+        "the memory filling");
 }
 
 void treeVersusQueryPerNode(benchmark::State& state)
 {
     TreeWindow& window = TreeWindow::shared();
-    int programNodes = 0;
-    int baselineNodes = 0;
-    Bench::paired(
-        state,
-        [&] {
-            const double seconds = rebuildByProgram(window);
-            programNodes = nodeCount(window.tree());
-            return seconds;
-        },
-        [&] {
-            window.restore();
-            const Bench::Stopwatch stopwatch;
-            fillQueryPerNode(window.tree(), window.journal());
-            Bench::settle();
-            const double seconds = stopwatch.seconds();
-            baselineNodes = nodeCount(window.tree());
-            return seconds;
-        });
-    if (programNodes != baselineNodes)
-        state.SkipWithError("The window and the query per node built different trees");
-    state.counters["nodes"] = programNodes;
-    window.restore();
+    treeVersus(
+        state, window, [&](JournalTree& tree) { fillQueryPerNode(tree, window.journal()); },
+        "the query per node");
 }
 
 } // namespace
